@@ -1,0 +1,22 @@
+// The two input fields: a text field (file and device names, numbers) and a hexadecimal field,
+// both shown as a reverse bar while typing; and parse_hex for the typed digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/param_block.h"
+
+namespace talveros {
+
+// Hexadecimal digits (either case) up to the first other character; the last eight digits count.
+int32_t parse_hex(const char* text);
+
+// Reads a text of at most maxlen characters (letters in upper case) at (col, row). Enter and ESC
+// both accept what was typed. The ParamBlock is used for the beep only.
+std::string edit_text_field(int col, int row, const ParamBlock& p, int maxlen);
+
+// The same, but the entry ends only when it is not empty and all hexadecimal digits.
+std::string edit_hex_field(int col, int row, const ParamBlock& p, int maxlen);
+
+}  // namespace talveros

@@ -1,0 +1,41 @@
+#include "app/main_loop.h"
+
+#include "app/app_state.h"
+#include "app/screen.h"
+
+namespace talveros {
+
+DisplayHandler menu_display_handlers[MENU_COUNT];
+KeyHandler menu_key_handlers[MENU_COUNT];
+
+void run_main_loop(ParamBlock& p) {
+  current_menu = MENU_START;
+  next_menu = MENU_MAIN;
+  quit_requested = 0;
+  run_menu_passes(p);
+}
+
+void run_menu_passes(ParamBlock& p) {
+  do {
+    if (next_menu < 0 || next_menu >= MENU_COUNT) next_menu = MENU_MAIN;
+    bool switched = next_menu != current_menu;
+    if (switched) {
+      current_menu = next_menu;
+      menu_display_handlers[current_menu](p);
+    }
+    if (line_state == LINE_BREAK) {
+      show_message(std::string("REMOTE CONTROL unterbrochen !") + std::string(30, ' '));
+      paint_prompt();
+      line_state = LINE_OK;
+    } else if (remote_notice == -4 && next_menu != current_menu) {
+      // A display handler set the notice and asked for the remote-control menu, which shows it
+      // on the next pass; no key is read meanwhile. The notice is honoured only while that
+      // switch is pending, so a connection that broke during it cannot stop the key reading.
+    } else {
+      KeyCode key = read_key();
+      menu_key_handlers[current_menu](key, p);
+    }
+  } while (quit_requested == 0);
+}
+
+}  // namespace talveros

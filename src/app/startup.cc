@@ -1,0 +1,34 @@
+#include "app/startup.h"
+
+#include "app/app_state.h"
+#include "app/main_loop.h"
+#include "app/screen.h"
+#include "app/settings_file.h"
+
+namespace talveros {
+
+bool start_up(ParamBlock& p, int32_t max_buffer) {
+  hide_cursor();
+  remote_ready = 0;
+  load_settings(p);
+  p.buffer_size = pc_buffer.allocate(max_buffer);
+  if (p.buffer_size == 0) {
+    console().put("\n\rNicht genug freier Speicherplatz.\n\r");
+    console().flush();
+    return false;
+  }
+  clamp_to_buffer(p, p.buffer_size);
+  register_all_menus();
+  paint_frame();
+  paint_banner();
+  fill_range(p, 0xFF);
+  show_message("");
+  return true;
+}
+
+int shut_down(ParamBlock& p) {
+  show_message("Parameter werden abgespeichert, bitte warten...");
+  return save_settings(p);
+}
+
+}  // namespace talveros

@@ -1,0 +1,112 @@
+// The real program in a pseudo-terminal: what a user at a terminal sees and what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "app/param_block.h"
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+
+class TalverosE2E : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> start() {
+    auto s = std::make_unique<PtySession>(TALVEROS_BINARY, std::vector<std::string>{}, dir.path());
+    EXPECT_TRUE(s->wait_for_text("Auswahl:")) << s->screen().all();
+    return s;
+  }
+  ParamBlock saved() {
+    ParamBlock p{};
+    std::string bytes = dir.read_file("PARAME.T21");
+    EXPECT_EQ(bytes.size(), sizeof p);
+    std::memcpy(&p, bytes.data(), std::min(bytes.size(), sizeof p));
+    return p;
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(TalverosE2E, StartsWithFrameMenuAndStatusAndQuitsWithEscJ) {
+  auto s = start();
+  auto& scr = s->screen();
+  EXPECT_EQ(scr.text(1, 1, 2), "╔═");
+  EXPECT_EQ(scr.text(2, 3, 10), "HAUPTMENUE");
+  EXPECT_EQ(scr.text(5, 3, 31), "  1 = Remote-Control VANDO FENK");
+  EXPECT_EQ(scr.text(23, 3, 21), "Puffer: 00000 - 007FF");
+  EXPECT_EQ(scr.text(24, 3, 21), "Laenge:         00800");
+  EXPECT_EQ(scr.cursor_row(), 19);
+  EXPECT_EQ(scr.cursor_col(), 12);
+
+  s->send("\x1b");
+  ASSERT_TRUE(s->wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
+  s->send("N");
+  ASSERT_TRUE(s->wait_until([](auto& v) { return !v.contains("Wollen Sie"); }));
+  s->send("\x1b");
+  ASSERT_TRUE(s->wait_for_text("Wollen Sie"));
+  s->send("J");
+  EXPECT_EQ(s->wait_exit(), 255);
+  EXPECT_TRUE(scr.contains("TALVEROS beendet.")) << scr.all();
+
+  ParamBlock p = saved();
+  EXPECT_EQ(p.buffer_size, 0x80000);
+  EXPECT_EQ(p.buf_end, 0x7FF);
+  EXPECT_EQ(p.beep_on, -1);
+  EXPECT_EQ(p.com_port, 1);
+  EXPECT_EQ(p.baud_rate, 19200);
+  EXPECT_EQ(std::string(p.printer_name, 4), "PRN ");
+  EXPECT_EQ(p.lines_per_page, 68);
+}
+
+TEST_F(TalverosE2E, HelpPagesOfTheMainMenu) {
+  auto s = start();
+  s->send("?");
+  ASSERT_TRUE(s->wait_for_text("Das Programm ist in 10 sogenannte Menues unterteilt."));
+  s->send(" ");
+  ASSERT_TRUE(s->wait_for_text("Laden der FENK-Schaltkreisliste in den PC."));
+  s->send(" ");
+  ASSERT_TRUE(s->wait_for_text("'REMOTE CONTROL unterbrochen !'"));
+  s->send("x");
+  ASSERT_TRUE(s->wait_for_text("ESC = Programm beenden"));
+}
+
+TEST_F(TalverosE2E, SecondStartReadsTheSettingsBack) {
+  ParamBlock p;
+  set_defaults(p);
+  p.buf_start = 0x100;
+  p.buf_end = 0x1FF;
+  set_field_text(p.input_file, "DATA.HEX");
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<char*>(&p), sizeof p));
+  auto s = start();
+  EXPECT_EQ(s->screen().text(23, 3, 21), "Puffer: 00100 - 001FF");
+  EXPECT_EQ(s->screen().text(24, 3, 21), "Laenge:         00100");
+  EXPECT_EQ(s->screen().text(23, 48, 8), "DATA.HEX");
+}
+
+TEST_F(TalverosE2E, SigtermSavesRestoresAndEndsWith255) {
+  auto s = start();
+  s->settle();
+  s->signal(SIGTERM);
+  EXPECT_EQ(s->wait_exit(), 255);
+  EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
+  EXPECT_EQ(saved().buffer_size, 0x80000);
+}
+
+TEST_F(TalverosE2E, SmallWindowWaitsUntilLargeEnough) {
+  PtySession s(TALVEROS_BINARY, {}, dir.path(), 25, 80);
+  ASSERT_TRUE(s.wait_for_text("Auswahl:"));
+  s.settle();
+  s.resize(20, 60);
+  s.signal(SIGWINCH);
+  ASSERT_TRUE(s.wait_for_text("zu klein"));
+  s.resize(25, 80);
+  s.signal(SIGWINCH);
+  ASSERT_TRUE(s.wait_for_text("ESC = Programm beenden")) << s.screen().all();
+  EXPECT_TRUE(s.screen().contains("Puffer: 00000 - 007FF"));
+}
+
+}  // namespace
+}  // namespace talveros

@@ -1,0 +1,43 @@
+// The controlling terminal in raw mode. Construction switches the tty to raw mode and the alternate
+// screen; restore() (also run from the exit and crash signal handlers) puts everything back.
+#pragma once
+
+#include <termios.h>
+
+#include "platform/terminal.h"
+
+namespace talveros {
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Takes standard input and output; they must be a terminal.
+  PosixTerminal();
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  static bool is_terminal();
+
+  void write(std::string_view bytes) override;
+  size_t read(char* buf, size_t cap, int timeout_ms) override;
+  bool input_pending() override;
+  void discard_input() override;
+  int input_fd() const override { return 0; }
+  TerminalSize size() const override;
+  bool take_resize() override;
+  bool utf8() const override { return utf8_; }
+
+  // Leaves raw mode and the alternate screen, shows the cursor. Safe to call twice.
+  void restore();
+
+ private:
+  bool utf8_ = false;
+};
+
+// Leaves raw mode and the alternate screen if they are active. Async-signal-safe, idempotent.
+void restore_terminal();
+
+// Writes the whole text to a descriptor, retrying on EINTR and short writes. Async-signal-safe.
+void write_all(int fd, const char* data, size_t len);
+
+}  // namespace talveros

@@ -1,0 +1,56 @@
+#include "testing/fake_terminal.h"
+
+#include <cstring>
+
+namespace talveros::testing {
+
+void FakeTerminal::type(std::string_view text) {
+  for (char c : text) press(std::string_view(&c, 1));
+}
+
+void FakeTerminal::set_size(int rows, int cols) {
+  size_ = {rows, cols};
+  resized_ = true;
+}
+
+std::string FakeTerminal::take_output() {
+  std::string out = output_.substr(taken_);
+  taken_ = output_.size();
+  return out;
+}
+
+void FakeTerminal::write(std::string_view bytes) {
+  output_.append(bytes);
+  screen_.feed(bytes);
+}
+
+size_t FakeTerminal::read(char* buf, size_t cap, int timeout_ms) {
+  if (resized_) return 0;
+  if (timeout_ms >= 0) return 0;  // a short wait (ESC sequences): each scripted key is whole
+  while (!script_.empty() && script_.front().check) {
+    auto check = std::move(script_.front().check);
+    script_.pop_front();
+    check();
+  }
+  if (script_.empty()) throw ScriptEnded();
+  Key key = std::move(script_.front());
+  script_.pop_front();
+  size_t n = key.bytes.size() < cap ? key.bytes.size() : cap;
+  std::memcpy(buf, key.bytes.data(), n);
+  return n;
+}
+
+bool FakeTerminal::input_pending() { return !script_.empty() && script_.front().pending; }
+
+
+void FakeTerminal::discard_input() {
+  while (!script_.empty() && script_.front().pending) script_.pop_front();
+}
+
+bool FakeTerminal::take_resize() {
+  bool r = resized_;
+  resized_ = false;
+  return r;
+}
+
+}  // namespace talveros::testing

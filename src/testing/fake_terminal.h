@@ -1,0 +1,90 @@
+// A terminal for in-process tests: output is rendered by libvterm, keys come from a script.
+// A scripted key is "pressed" when the program waits for one; keys given as type-ahead are
+// already waiting (input_pending) and are thrown away by the next read_key, as on the real thing.
+// When the script is used up, the next wait throws ScriptEnded, which ends the dialogue under test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+#include "testing/vterm_screen.h"
+
+namespace talveros::testing {
+
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("key script ended") {}
+};
+
+// Byte sequences of the keys, as an xterm sends them.
+namespace keys {
+inline constexpr std::string_view ESC = "\x1b";
+inline constexpr std::string_view ENTER = "\r";
+inline constexpr std::string_view BACKSPACE = "\x7f";
+inline constexpr std::string_view UP = "\x1b[A";
+inline constexpr std::string_view DOWN = "\x1b[B";
+inline constexpr std::string_view RIGHT = "\x1b[C";
+inline constexpr std::string_view LEFT = "\x1b[D";
+inline constexpr std::string_view HOME = "\x1b[H";
+inline constexpr std::string_view END = "\x1b[F";
+inline constexpr std::string_view PGUP = "\x1b[5~";
+inline constexpr std::string_view PGDN = "\x1b[6~";
+inline constexpr std::string_view F1 = "\x1bOP";
+inline constexpr std::string_view F2 = "\x1bOQ";
+inline constexpr std::string_view F3 = "\x1bOR";
+inline constexpr std::string_view F4 = "\x1bOS";
+inline constexpr std::string_view F5 = "\x1b[15~";
+inline constexpr std::string_view F6 = "\x1b[17~";
+inline constexpr std::string_view F7 = "\x1b[18~";
+inline constexpr std::string_view F8 = "\x1b[19~";
+inline constexpr std::string_view F9 = "\x1b[20~";
+inline constexpr std::string_view F10 = "\x1b[21~";
+}  // namespace keys
+
+class FakeTerminal final : public Terminal {
+ public:
+  explicit FakeTerminal(int rows = 25, int cols = 80) : screen_(rows, cols), size_{rows, cols} {}
+
+  // One key press (one byte sequence).
+  void press(std::string_view sequence) { script_.push_back({std::string(sequence), false, {}}); }
+  // Each character of text as its own key press.
+  void type(std::string_view text);
+  // Runs check when the program comes to wait for the next key after the ones scripted before:
+  // the screen is then as the user sees it at that point of the dialogue.
+  void check(std::function<void()> check) { script_.push_back({"", false, std::move(check)}); }
+  // A key already waiting when the program next looks (pressed while it was busy).
+  void type_ahead(std::string_view sequence) { script_.push_front({std::string(sequence), true, {}}); }
+  size_t keys_left() const { return script_.size(); }
+
+  void set_size(int rows, int cols);
+
+  VtermScreen& screen() { return screen_; }
+  const std::string& output() const { return output_; }
+  // Output since the last call (bytes a step wrote).
+  std::string take_output();
+
+  void write(std::string_view bytes) override;
+  size_t read(char* buf, size_t cap, int timeout_ms) override;
+  bool input_pending() override;
+  void discard_input() override;
+  TerminalSize size() const override { return size_; }
+  bool take_resize() override;
+
+ private:
+  struct Key {
+    std::string bytes;
+    bool pending;
+    std::function<void()> check;
+  };
+  VtermScreen screen_;
+  TerminalSize size_;
+  bool resized_ = false;
+  std::deque<Key> script_;
+  std::string output_;
+  size_t taken_ = 0;
+};
+
+}  // namespace talveros::testing

@@ -1,0 +1,57 @@
+// Runs a real program in a pseudo-terminal of 80 x 25 and renders what it writes with libvterm:
+// the end-to-end view of a user at a terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/vterm_screen.h"
+
+namespace talveros::testing {
+
+class PtySession {
+ public:
+  // Starts program with args in directory dir (UTF-8 locale, TERM=xterm).
+  PtySession(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+             int rows = 25, int cols = 80);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Reads output until pred holds for the rendered screen or the time runs out; true if it held.
+  bool wait_until(const std::function<bool(const VtermScreen&)>& pred,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads until no output has come for quiet (the program is waiting for a key).
+  void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(60));
+
+  // Sends bytes as typed keys, after letting the program settle (keys typed while it is busy
+  // would be thrown away as type-ahead).
+  void send(std::string_view bytes);
+  void resize(int rows, int cols);
+  void signal(int sig);
+
+  // Waits for the program to end; returns its exit code, or -1 on time-out, 128+n for signal n.
+  int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  VtermScreen& screen() { return screen_; }
+  const std::string& output() const { return output_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool pump(int timeout_ms);  // false when the program's side of the terminal closed
+
+  VtermScreen screen_;
+  std::string output_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool exited_ = false;
+};
+
+}  // namespace talveros::testing
