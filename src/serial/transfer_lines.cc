@@ -1,0 +1,56 @@
+#include "serial/transfer_lines.h"
+
+#include <cstring>
+
+namespace talveros {
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+void put(ParamBlock& p, int at, std::string_view text) {
+  std::memcpy(p.param_line + at, text.data(), text.size());
+}
+
+void put(ParamBlock& p, int at, const AddressDigits& digits) {
+  std::memcpy(p.param_line + at, digits.data(), digits.size());
+}
+
+}  // namespace
+
+AddressDigits address_digits(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  AddressDigits d;
+  for (int i = 4; i >= 0; --i, v >>= 4) d[static_cast<size_t>(i)] = HEX_DIGITS[v & 0xF];
+  return d;
+}
+
+AddressDigits typed_digits(std::string_view typed) {
+  if (typed.size() > 5) typed = typed.substr(typed.size() - 5);
+  AddressDigits d;
+  d.fill('0');
+  std::memcpy(d.data() + (5 - typed.size()), typed.data(), typed.size());
+  return d;
+}
+
+void build_input_line(ParamBlock& p, const AddressDigits& device_start) {
+  put(p, 0, "I1,1,");
+  put(p, 5, device_start);
+  p.param_line[INPUT_LINE_LAST] = '\r';
+}
+
+void build_output_line(ParamBlock& p, const AddressDigits& device_start,
+                       const AddressDigits& device_end, const AddressDigits& buffer_start) {
+  put(p, 0, "O1,");
+  put(p, 3, device_start);
+  put(p, 8, ",");
+  put(p, 9, device_end);
+  put(p, 14, ",");
+  put(p, OUTPUT_LINE_BUFFER_START, buffer_start);
+  p.param_line[OUTPUT_LINE_LAST] = '\r';
+}
+
+void put_output_buffer_start(ParamBlock& p, const AddressDigits& buffer_start) {
+  put(p, OUTPUT_LINE_BUFFER_START, buffer_start);
+}
+
+}  // namespace talveros
