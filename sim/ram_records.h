@@ -1,0 +1,72 @@
+// The FENK RAM side of the buffer transfer, without the line: a decoder that stores the
+// Intel-hex records the PC sends, and an encoder that turns a RAM range into the records the PC
+// receives. The simulator feeds the decoder byte by byte and sends the encoder's text as the line
+// lets it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fenk {
+
+// The RAM fitted in the FENK; addresses are 20 bits, the RAM may be smaller.
+class Ram {
+ public:
+  explicit Ram(uint32_t size) : bytes_(size, 0xFF) {}
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+  bool contains(uint32_t address) const { return address < bytes_.size(); }
+  uint8_t read(uint32_t address) const { return contains(address) ? bytes_[address] : 0xFF; }
+  void write(uint32_t address, uint8_t value) {
+    if (contains(address)) bytes_[address] = value;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// Stores records as they arrive. Anything outside a record (line ends, blanks) is skipped.
+class RecordDecoder {
+ public:
+  enum class Status {
+    MORE,    // go on feeding
+    DONE,    // the end record has been read
+    FAILED,  // a malformed or wrong record, or data beyond the RAM: the FENK breaks off
+  };
+
+  explicit RecordDecoder(Ram& ram) : ram_(ram) {}
+  Status feed(uint8_t c);
+  // Bytes stored so far.
+  uint64_t stored() const { return stored_; }
+
+ private:
+  Status end_of_record();
+
+  Ram& ram_;
+  bool in_record_ = false;
+  int high_nibble_ = -1;  // first digit of the pair being read
+  std::vector<uint8_t> record_;  // count, address, type, data, checksum
+  uint32_t base_ = 0;
+  uint64_t stored_ = 0;
+};
+
+// The records of RAM first..last addressed from pc_start on, 16 bytes each (the first up to the
+// next multiple of 16 of the PC address), a segment record before each record in a new 64 KiB
+// segment, every record with CR LF, then the end record with CR LF. The device's '*' after it is
+// the caller's.
+class RecordEncoder {
+ public:
+  RecordEncoder(const Ram& ram, uint32_t first, uint32_t last, uint32_t pc_start);
+  // Appends the next record (with a segment record in front where due); false when all is out.
+  bool next(std::string& out);
+
+ private:
+  const Ram& ram_;
+  uint32_t ram_address_;
+  uint32_t last_;
+  uint32_t pc_address_;
+  uint16_t segment_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace fenk
