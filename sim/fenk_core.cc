@@ -98,9 +98,14 @@ void FenkCore::set_chip_blank(bool blank) {
   for (size_t i = 0; i < chip_.size(); ++i) chip_[i] = blank ? 0xFF : static_cast<uint8_t>(i * 7 + (i >> 8));
 }
 
-void FenkCore::press_start_stop() { start_stop_pressed_ = true; }
+void FenkCore::press_start_stop() { transfer_.press_start_stop(); }
+
+// How much of a running send is formatted at a time: enough to keep the line busy, little enough
+// that START/STOP takes effect soon.
+constexpr size_t SEND_CHUNK = 2048;
 
 std::string FenkCore::take_output() {
+  if (out_.empty()) transfer_.produce(out_, SEND_CHUNK);
   std::string o;
   o.swap(out_);
   return o;
@@ -108,10 +113,7 @@ std::string FenkCore::take_output() {
 
 void FenkCore::receive(uint8_t byte) {
   byte &= 0x7F;
-  if (receiving_hex_) {
-    receive_hex(byte);
-    return;
-  }
+  if (transfer_.take(byte, out_)) return;
   if (byte == '\r') {
     std::string line;
     line.swap(line_);
@@ -308,7 +310,8 @@ bool FenkCore::try_execute(const std::string& c) {
   if (letter == 'O' && c.size() == 20 && c.compare(0, 3, "O1,") == 0 && c[8] == ',' && c[14] == ',') {
     uint32_t s, e, p;
     if (!parse_hex(c, 3, 5, &s) || !parse_hex(c, 9, 5, &e) || !parse_hex(c, 15, 5, &p)) return false;
-    if (s > e || e >= ram_.size()) {
+    // Only the RAM size is the FENK's to judge; the PC puts a start above the end right itself.
+    if (s >= ram_.size() || e >= ram_.size()) {
       reply('O', '!');
       return true;
     }
@@ -370,14 +373,12 @@ void FenkCore::execute_x() {
   }
   if (to_fenk_armed_) {
     to_fenk_armed_ = false;
-    receiving_hex_ = true;
-    hex_record_.clear();
-    hex_segment_ = 0;
+    transfer_.start_receive();
     return;
   }
   if (from_fenk_armed_) {
     from_fenk_armed_ = false;
-    send_ram_as_hex();
+    transfer_.start_send(xfer_from_, xfer_to_, xfer_pc_start_);
     return;
   }
   if (n_count_ >= 2) {
@@ -520,85 +521,6 @@ void FenkCore::finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte,
   pending_report_ = report;
   report_phase_ = 1;
   reply('X', 'F');
-}
-
-void FenkCore::receive_hex(uint8_t byte) {
-  if (hex_record_.empty()) {
-    if (byte == ':') hex_record_.push_back(':');
-    else if (byte != '\r' && byte != '\n') {
-      // Not a record: the transfer is over (the PC broke it off); this starts a command.
-      receiving_hex_ = false;
-      receive(byte);
-    }
-    return;
-  }
-  if (byte == '\r' || byte == '\n' || byte == ':') {
-    hex_record_.clear();  // a broken record is dropped
-    if (byte == ':') hex_record_.push_back(':');
-    return;
-  }
-  hex_record_.push_back(static_cast<char>(byte));
-  uint32_t count;
-  if (hex_record_.size() < 3 || !parse_hex(hex_record_, 1, 2, &count)) {
-    if (hex_record_.size() >= 3) hex_record_.clear();
-    return;
-  }
-  size_t need = 1 + 2 * (5 + count);
-  if (hex_record_.size() < need) return;
-  uint32_t addr, type;
-  bool ok = parse_hex(hex_record_, 3, 4, &addr) && parse_hex(hex_record_, 7, 2, &type);
-  std::vector<uint8_t> data;
-  for (uint32_t i = 0; ok && i < count; ++i) {
-    uint32_t b;
-    ok = parse_hex(hex_record_, 9 + 2 * i, 2, &b);
-    data.push_back(static_cast<uint8_t>(b));
-  }
-  hex_record_.clear();
-  if (!ok) return;
-  if (type == 0) {
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t a = hex_segment_ + addr + i;
-      if (a < ram_.size()) ram_[a] = data[i];
-    }
-  } else if (type == 2 && count == 2) {
-    hex_segment_ = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 4;
-  } else if (type == 1) {
-    receiving_hex_ = false;
-  }
-}
-
-void FenkCore::send_ram_as_hex() {
-  uint32_t segment = 0xFFFFFFFF;
-  int records = 0;
-  for (uint32_t a = xfer_from_; a <= xfer_to_;) {
-    if (start_stop_pressed_ && records == 2) {
-      start_stop_pressed_ = false;
-      out_ += "!";
-      return;
-    }
-    uint32_t pc = xfer_pc_start_ + (a - xfer_from_);
-    uint32_t seg = pc & 0xF0000;
-    if (seg != segment) {
-      uint32_t value = seg >> 4;
-      uint8_t sum = static_cast<uint8_t>(-(2 + 2 + (value >> 8) + (value & 0xFF)));
-      out_ += ":02000002" + hex(value, 4) + hex(sum, 2) + "\r\n";
-      segment = seg;
-    }
-    uint32_t n = std::min<uint32_t>(16 - (pc & 15), xfer_to_ - a + 1);
-    n = std::min<uint32_t>(n, 0x10000 - (pc & 0xFFFF));
-    uint32_t sum = n + ((pc >> 8) & 0xFF) + (pc & 0xFF);
-    std::string rec = ":" + hex(n, 2) + hex(pc & 0xFFFF, 4) + "00";
-    for (uint32_t i = 0; i < n; ++i) {
-      rec += hex(ram_[a + i], 2);
-      sum += ram_[a + i];
-    }
-    rec += hex(static_cast<uint8_t>(-sum), 2) + "\r\n";
-    out_ += rec;
-    a += n;
-    ++records;
-  }
-  start_stop_pressed_ = false;
-  out_ += ":00000001FF\r\n*";
 }
 
 std::string FenkCore::chip_list_text(bool for_printer) const {

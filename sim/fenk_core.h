@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chip_catalog.h"
+#include "ram_transfer.h"
 
 namespace fenk {
 
@@ -39,7 +40,7 @@ class FenkCore {
   void receive(uint8_t byte);
   // Bytes ready to go to the PC (all of them; the driver honours DTR/RTS).
   std::string take_output();
-  bool has_output() const { return !out_.empty(); }
+  bool has_output() const { return !out_.empty() || transfer_.sending(); }
   bool cts() const { return cts_; }
 
   // The simulated situation.
@@ -61,6 +62,7 @@ class FenkCore {
   const std::vector<std::string>& commands() const { return commands_; }
   void clear_commands() { commands_.clear(); }
   const std::vector<uint8_t>& ram() const { return ram_; }
+  const RamTransfer& transfer() const { return transfer_; }
   std::vector<uint8_t>& ram() { return ram_; }
   const std::vector<uint8_t>& chip() const { return chip_; }
   ChipRef selected() const { return selected_; }
@@ -85,8 +87,6 @@ class FenkCore {
   void run_function();
   void finish_run_success();
   void finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte, uint8_t chip_byte);
-  void receive_hex(uint8_t byte);
-  void send_ram_as_hex();
   bool split_allowed(char digit) const;
   std::string split_name() const;
 
@@ -119,11 +119,8 @@ class FenkCore {
   // Transfers.
   bool to_fenk_armed_ = false;
   bool from_fenk_armed_ = false;
-  bool receiving_hex_ = false;
-  std::string hex_record_;
-  uint32_t hex_segment_ = 0;
   uint32_t xfer_from_ = 0, xfer_to_ = 0, xfer_pc_start_ = 0;
-  bool start_stop_pressed_ = false;
+  RamTransfer transfer_{ram_};
 
   bool chip_inserted_ = true;
   bool chip_reversed_ = false;

@@ -11,4 +11,8 @@ void FenkLink::on_byte(uint8_t byte) {
   if (core_.has_output()) line_.send_to_pc(core_.take_output());
 }
 
+void FenkLink::on_time(talveros::SerialClock::time_point) {
+  if (core_.has_output()) line_.send_to_pc(core_.take_output());
+}
+
 }  // namespace fenk

@@ -26,6 +26,8 @@ class FenkLink : public talveros::SerialPeer {
   talveros::InstalledSerialOpener& opener() { return opener_; }
 
   void on_byte(uint8_t byte) override;
+  // A send from the FENK RAM is formatted as the PC takes it: more goes out whenever the PC waits.
+  void on_time(talveros::SerialClock::time_point) override;
   bool cts() const override { return core_.cts(); }
 
  private:

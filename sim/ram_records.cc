@@ -59,6 +59,7 @@ RecordDecoder::Status RecordDecoder::feed(uint8_t c) {
 
 RecordDecoder::Status RecordDecoder::end_of_record() {
   in_record_ = false;
+  ++records_;
   unsigned sum = 0;
   for (uint8_t b : record_) sum += b;
   if ((sum & 0xFF) != 0) return Status::FAILED;
@@ -69,8 +70,8 @@ RecordDecoder::Status RecordDecoder::end_of_record() {
     case 0x00:
       for (int i = 0; i < count; ++i) {
         uint32_t at = (base_ + address + static_cast<uint32_t>(i)) & ADDRESS_MASK;
-        if (!ram_.contains(at)) return Status::FAILED;
-        ram_.write(at, data[i]);
+        if (at >= ram_.size()) return Status::FAILED;
+        ram_[at] = data[i];
         ++stored_;
       }
       return Status::MORE;
@@ -86,12 +87,15 @@ RecordDecoder::Status RecordDecoder::end_of_record() {
 }
 
 RecordEncoder::RecordEncoder(const Ram& ram, uint32_t first, uint32_t last, uint32_t pc_start)
-    : ram_(ram), ram_address_(first), last_(last), pc_address_(pc_start & ADDRESS_MASK) {
-  done_ = first > last;
-}
+    : ram_(ram), ram_address_(first), last_(last), pc_address_(pc_start & ADDRESS_MASK) {}
 
 bool RecordEncoder::next(std::string& out) {
   if (done_) return false;
+  if (ram_address_ > last_) {  // an empty range: only the end record
+    done_ = true;
+    out += ":00000001FF\r\n";
+    return true;
+  }
   uint32_t left = last_ - ram_address_ + 1;
   uint32_t room = 16 - (pc_address_ % 16);
   int n = static_cast<int>(left < room ? left : room);
@@ -102,7 +106,10 @@ bool RecordEncoder::next(std::string& out) {
     segment_ = segment;
   }
   uint8_t data[16] = {};
-  for (int i = 0; i < n; ++i) data[i] = ram_.read(ram_address_ + static_cast<uint32_t>(i));
+  for (int i = 0; i < n; ++i) {
+    uint32_t at = ram_address_ + static_cast<uint32_t>(i);
+    data[i] = at < ram_.size() ? ram_[at] : 0xFF;
+  }
   put_record(out, 0x00, static_cast<uint16_t>(pc_address_ & 0xFFFF), data, n);
   pc_address_ = (pc_address_ + static_cast<uint32_t>(n)) & ADDRESS_MASK;
   if (static_cast<uint32_t>(n) == left) {

@@ -10,20 +10,9 @@
 
 namespace fenk {
 
-// The RAM fitted in the FENK; addresses are 20 bits, the RAM may be smaller.
-class Ram {
- public:
-  explicit Ram(uint32_t size) : bytes_(size, 0xFF) {}
-  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
-  bool contains(uint32_t address) const { return address < bytes_.size(); }
-  uint8_t read(uint32_t address) const { return contains(address) ? bytes_[address] : 0xFF; }
-  void write(uint32_t address, uint8_t value) {
-    if (contains(address)) bytes_[address] = value;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+// The RAM fitted in the FENK, FFh where nothing was stored; addresses are 20 bits, the RAM may be
+// smaller.
+using Ram = std::vector<uint8_t>;
 
 // Stores records as they arrive. Anything outside a record (line ends, blanks) is skipped.
 class RecordDecoder {
@@ -36,8 +25,9 @@ class RecordDecoder {
 
   explicit RecordDecoder(Ram& ram) : ram_(ram) {}
   Status feed(uint8_t c);
-  // Bytes stored so far.
+  // Bytes stored and records completed so far.
   uint64_t stored() const { return stored_; }
+  uint64_t records() const { return records_; }
 
  private:
   Status end_of_record();
@@ -48,6 +38,7 @@ class RecordDecoder {
   std::vector<uint8_t> record_;  // count, address, type, data, checksum
   uint32_t base_ = 0;
   uint64_t stored_ = 0;
+  uint64_t records_ = 0;
 };
 
 // The records of RAM first..last addressed from pc_start on, 16 bytes each (the first up to the

@@ -20,8 +20,8 @@ Status feed_all(RecordDecoder& d, const std::string& text) {
 }
 
 TEST(FenkRamRecords, EncoderWritesAlignedRecordsSegmentsAndTheEndRecord) {
-  Ram ram(0x20000);
-  for (uint32_t a = 0; a < 4; ++a) ram.write(0x100 + a, static_cast<uint8_t>(a + 1));
+  Ram ram(0x20000, 0xFF);
+  for (uint32_t a = 0; a < 4; ++a) ram[0x100 + a] = static_cast<uint8_t>(a + 1);
   std::string out;
   RecordEncoder one(ram, 0x100, 0x102, 0);
   while (one.next(out)) {
@@ -37,9 +37,9 @@ TEST(FenkRamRecords, EncoderWritesAlignedRecordsSegmentsAndTheEndRecord) {
 }
 
 TEST(FenkRamRecords, DecoderStoresWhatTheEncoderWrites) {
-  Ram source(0x40000), target(0x40000);
+  Ram source(0x40000), target(0x40000, 0xFF);
   std::mt19937 random(7);
-  for (uint32_t a = 0; a < source.size(); ++a) source.write(a, static_cast<uint8_t>(random()));
+  for (auto& b : source) b = static_cast<uint8_t>(random());
   std::string text;
   RecordEncoder enc(source, 0x0FFF3, 0x2FFF0, 0x0FFF3);
   while (enc.next(text)) {
@@ -47,9 +47,9 @@ TEST(FenkRamRecords, DecoderStoresWhatTheEncoderWrites) {
   RecordDecoder dec(target);
   EXPECT_EQ(feed_all(dec, text), Status::DONE);
   EXPECT_EQ(dec.stored(), 0x2FFF0u - 0x0FFF3u + 1);
-  for (uint32_t a = 0x0FFF3; a <= 0x2FFF0; ++a) ASSERT_EQ(target.read(a), source.read(a)) << std::hex << a;
-  EXPECT_EQ(target.read(0x0FFF2), 0xFF);
-  EXPECT_EQ(target.read(0x2FFF1), 0xFF);
+  for (uint32_t a = 0x0FFF3; a <= 0x2FFF0; ++a) ASSERT_EQ(target[a], source[a]) << std::hex << a;
+  EXPECT_EQ(target[0x0FFF2], 0xFF);
+  EXPECT_EQ(target[0x2FFF1], 0xFF);
 }
 
 TEST(FenkRamRecords, DecoderBreaksOffOnBadRecordsAndDataBeyondTheRam) {
@@ -65,7 +65,7 @@ TEST(FenkRamRecords, DecoderBreaksOffOnBadRecordsAndDataBeyondTheRam) {
       {"\r\n:00000001FF", Status::DONE},
   };
   for (const auto& c : cases) {
-    Ram ram(0x10000);
+    Ram ram(0x10000, 0xFF);
     RecordDecoder d(ram);
     EXPECT_EQ(feed_all(d, c.text), c.status) << c.text;
   }
