@@ -1,8 +1,11 @@
 #include "app/main_loop.h"
+#include "serial/transfer_menu.h"
 
 namespace talveros {
 
-// The menus of this subsystem are not built yet: they keep the placeholders.
-void register_serial_menus() {}
+void register_serial_menus() {
+  menu_display_handlers[MENU_TRANSFER] = transfer_display;
+  menu_key_handlers[MENU_TRANSFER] = transfer_key;
+}
 
 }  // namespace talveros

@@ -1,0 +1,356 @@
+#include "serial/transfer_menu.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/help_pages.h"
+#include "app/input_fields.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+#include "serial/command_exchange.h"
+#include "serial/transfer_lines.h"
+#include "serial/transfer_receive.h"
+#include "serial/transfer_send.h"
+
+namespace talveros {
+
+const MenuScreen transfer_screen = {
+    13,
+    {"PC-Puffer senden/empfangen ",
+     "ESC = Hauptmenue",
+     "",
+     "  1 = Senden (PC -> FENK (Port2))",
+     "  2 = Puffer-Startadresse:             hex",
+     "  3 = Puffer-Endadresse:               hex",
+     "  4 = Puffer-Laenge:                   hex",
+     "  5 = FENK-RAM-Startadresse:           hex",
+     "",
+     "  6 = Empfangen (PC <- FENK (Port2))",
+     "  7 = FENK-RAM-Startadresse:           hex",
+     "  8 = FENK-RAM-Endadresse:             hex",
+     "  9 = FENK-RAM-Laenge:                 hex",
+     "  A = Puffer-Startadresse:             hex"}};
+
+namespace {
+
+constexpr int VALUE_COL = 36;
+constexpr int HELP_PAGE = MENU_TRANSFER;
+constexpr int HELP_PAGE_MORE = 42;
+constexpr int32_t DEVICE_ADDRESS_LIMIT = 0x100000;
+
+// The window of the output line when only a new FENK RAM end or length is checked: the three
+// bytes after the CR go out as well (zero bytes, unless a settings file brought others).
+constexpr int OUTPUT_LINE_CHECK_LAST = 23;
+
+// Five hexadecimal digits of a 32-bit field as it stands (the low 20 bits of a value beyond them
+// would hide a settings file's odd value; the field holds at most 8 digits).
+// Sums of fields are formed in 64 bits: a settings file may hold any 32-bit values.
+int64_t wide(int32_t v) { return v; }
+int32_t length_of(int32_t start, int32_t end) {
+  return static_cast<int32_t>(static_cast<uint32_t>(wide(end) - start + 1));
+}
+
+void put_value(int col, int row, int32_t value) {
+  console().printf("\x1b[%d;%dH%05lX", row, col, static_cast<unsigned long>(static_cast<uint32_t>(value)));
+}
+
+void paint_values(ParamBlock& p) {
+  p.xfer_send_len = length_of(p.xfer_send_start, p.xfer_send_end);
+  p.xfer_recv_len = length_of(p.xfer_recv_dev_start, p.xfer_recv_dev_end);
+  const int32_t values[] = {p.xfer_send_start,     p.xfer_send_end,     p.xfer_send_len,
+                            p.xfer_dev_start,      p.xfer_recv_dev_start, p.xfer_recv_dev_end,
+                            p.xfer_recv_len,       p.xfer_recv_buf_start};
+  const int rows[] = {7, 8, 9, 10, 13, 14, 15, 16};
+  for (int i = 0; i < 8; ++i) {
+    put_value(VALUE_COL, rows[i], values[i]);
+    console().flush();
+  }
+}
+
+void paint_status_labels() {
+  goto_xy(3, 23);
+  console().put("Senden: Puffer                       Empfangen: FENK-RAM                    ");
+  goto_xy(3, 24);
+  console().put("        FENK-RAM-Start                          Puffer-Start                ");
+}
+
+void paint_status_values(const ParamBlock& p) {
+  set_bold();
+  put_value(18, 23, p.xfer_send_start);
+  console().put(" - ");
+  put_value(26, 23, p.xfer_send_end);
+  put_value(26, 24, p.xfer_dev_start);
+  put_value(60, 23, p.xfer_recv_dev_start);
+  console().put(" - ");
+  put_value(68, 23, p.xfer_recv_dev_end);
+  put_value(68, 24, p.xfer_recv_buf_start);
+  set_normal();
+  console().flush();
+}
+
+void repaint(ParamBlock& p) {
+  paint_values(p);
+  paint_status_values(p);
+}
+
+// The hexadecimal entry field at the value column of row.
+std::string enter(int row, const ParamBlock& p) { return edit_hex_field(VALUE_COL, row, p, 5); }
+int32_t value_of(const std::string& typed) { return parse_hex(typed.c_str()); }
+
+// Placing digits just typed into a line starts a new exchange: the message line is cleared.
+AddressDigits placed(const std::string& typed) {
+  show_message("");
+  return typed_digits(typed);
+}
+
+void send_window(ParamBlock& p, int last) {
+  p.param_from = 0;
+  p.param_to = static_cast<int16_t>(last);
+  send_param_line(p);
+}
+
+// The message about a PC address at or beyond the buffer, with the highest buffer address
+// inside its parentheses.
+void show_beyond_buffer(const ParamBlock& p) {
+  show_message("Adress-Eingabe war groesser als max. Pufferadresse (=      H)");
+  put_value(57, MESSAGE_ROW, p.buffer_size - 1);
+  console().flush();
+}
+
+// A range taken from a settings file of a larger buffer (or made by hand) may lie outside the
+// buffer in effect; no transfer starts from such a range.
+bool send_range_in_buffer(const ParamBlock& p) {
+  int32_t start = p.xfer_send_start, end = p.xfer_send_end;
+  return start >= 0 && start <= end && end < p.buffer_size && end < pc_buffer.size();
+}
+
+bool receive_range_in_buffer(const ParamBlock& p) {
+  int64_t start = p.xfer_recv_dev_start, end = p.xfer_recv_dev_end, at = p.xfer_recv_buf_start;
+  int64_t size = std::min<int64_t>(p.buffer_size, pc_buffer.size());
+  return start >= 0 && start <= end && at >= 0 && at + (end - start) < size;
+}
+
+void key_send(ParamBlock& p) {
+  if (!send_range_in_buffer(p)) {
+    show_message("Sendebereich liegt ausserhalb des PC-Puffers !");
+    return;
+  }
+  build_input_line(p, address_digits(p.xfer_dev_start));
+  send_window(p, INPUT_LINE_LAST);
+  if (line_state != LINE_OK) {
+    show_message("FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau ! ");
+    return;
+  }
+  set_field_text(p.command_line, "X");
+  send_command(p);
+  if (line_state == LINE_BREAK) return;
+  transfer_start_pause();
+  transfer_send(p);
+}
+
+void key_send_start(ParamBlock& p) {
+  p.xfer_send_start = value_of(enter(7, p));
+  if (p.xfer_send_start >= p.buffer_size) {
+    show_beyond_buffer(p);
+    p.xfer_send_start = p.buffer_size - 1;
+    p.xfer_send_end = p.xfer_send_start;
+  } else if (p.xfer_send_start > p.xfer_send_end) {
+    show_message("Eingegebene Puffer-Startadresse war groesser als Puffer-Endadresse !");
+    p.xfer_send_end = p.xfer_send_start;
+  }
+  repaint(p);
+}
+
+void key_send_end(ParamBlock& p) {
+  p.xfer_send_end = value_of(enter(8, p));
+  if (p.xfer_send_end >= p.buffer_size) {
+    show_beyond_buffer(p);
+    p.xfer_send_end = p.buffer_size - 1;
+  } else if (p.xfer_send_start > p.xfer_send_end) {
+    show_message("Eingegebene Puffer-Endadresse war kleiner als Puffer-Startadresse !");
+    p.xfer_send_end = p.xfer_send_start;
+  }
+  repaint(p);
+}
+
+void key_send_length(ParamBlock& p) {
+  int32_t length = value_of(enter(9, p));
+  if (length == 0) length = 1;
+  p.xfer_send_len = length;
+  int64_t end = wide(p.xfer_send_start) + length - 1;
+  p.xfer_send_end = static_cast<int32_t>(end);
+  if (end >= p.buffer_size) {
+    p.xfer_send_len = static_cast<int32_t>(wide(p.buffer_size) - p.xfer_send_start);
+    p.xfer_send_end = p.buffer_size - 1;
+    show_message("Puffer-Laenge zu gross ... (Begrenzung auf max. Puffergroesse) !");
+  }
+  repaint(p);
+}
+
+void key_device_start(ParamBlock& p) {
+  line_state = LINE_OK;
+  std::string typed = enter(10, p);
+  p.xfer_entry = value_of(typed);
+  build_input_line(p, placed(typed));
+  send_window(p, INPUT_LINE_LAST);
+  if (line_state == LINE_OK) {
+    p.xfer_dev_start = p.xfer_entry;
+    paint_status_values(p);
+  } else {
+    show_message("Eingegebene FENK-RAM-Startadr. war groesser als FENK-RAM-Ausbau !");
+  }
+  paint_values(p);
+}
+
+void key_receive(ParamBlock& p) {
+  if (!receive_range_in_buffer(p)) {
+    show_message("Empfangsbereich liegt ausserhalb des PC-Puffers !");
+    return;
+  }
+  build_output_line(p, address_digits(p.xfer_recv_dev_start), address_digits(p.xfer_recv_dev_end),
+                    address_digits(p.xfer_recv_buf_start));
+  send_window(p, OUTPUT_LINE_LAST);
+  if (line_state != LINE_OK) {
+    show_message("FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau ! ");
+    return;
+  }
+  set_field_text(p.command_line, "X");
+  send_command(p);
+  if (line_state == LINE_BREAK) return;
+  transfer_receive(p);
+}
+
+void key_receive_start(ParamBlock& p) {
+  std::string typed = enter(13, p);
+  p.xfer_entry = value_of(typed);
+  build_output_line(p, placed(typed), address_digits(p.xfer_recv_dev_end), address_digits(p.xfer_recv_buf_start));
+  send_window(p, OUTPUT_LINE_LAST);
+  if (line_state != LINE_OK) {
+    show_message("Eingegebene FENK-RAM-Startadr. war groesser als RAM-Ausbau !");
+  } else if (wide(p.xfer_recv_buf_start) + p.xfer_recv_dev_end - p.xfer_entry >= p.buffer_size) {
+    show_message("Eingegebene FENK-RAM-Startadr. zu klein; fuehrt zu Puffer-Ueberlauf !");
+  } else {
+    p.xfer_recv_dev_start = p.xfer_entry;
+    if (p.xfer_recv_dev_start > p.xfer_recv_dev_end) {
+      show_message("Eingegebene FENK-RAM-Startadr. war groesser als FENK-RAM-Endadr. !");
+      p.xfer_recv_dev_end = p.xfer_recv_dev_start;
+    }
+  }
+  repaint(p);
+}
+
+void key_receive_end(ParamBlock& p) {
+  std::string typed = enter(14, p);
+  p.xfer_entry = value_of(typed);
+  build_output_line(p, address_digits(p.xfer_recv_dev_start), placed(typed), address_digits(p.xfer_recv_buf_start));
+  send_window(p, OUTPUT_LINE_CHECK_LAST);
+  if (line_state != LINE_OK) {
+    show_message("Eingegebene FENK-RAM-Endadr. war groesser als RAM-Ausbau !");
+  } else if (wide(p.xfer_recv_buf_start) + p.xfer_entry - p.xfer_recv_dev_start >= p.buffer_size) {
+    show_message("Eingegebene FENK-RAM-Endadr. zu gross; fuehrt zu Puffer-Ueberlauf !");
+  } else {
+    p.xfer_recv_dev_end = p.xfer_entry;
+    if (p.xfer_recv_dev_start > p.xfer_recv_dev_end) {
+      show_message("Eingegebene FENK-RAM-Endadr. war kleiner als FENK-RAM-Startadr. !");
+      p.xfer_recv_dev_start = p.xfer_recv_dev_end;
+    }
+  }
+  repaint(p);
+}
+
+void key_receive_length(ParamBlock& p) {
+  int32_t length = value_of(enter(15, p));
+  if (length == 0) length = 1;
+  p.xfer_recv_len = length;
+  int64_t end = wide(p.xfer_recv_dev_start) + length - 1;
+  p.xfer_entry = static_cast<int32_t>(end);
+  constexpr const char* TOO_LONG = "Eingegebene FENK-RAM-Laenge zu gross; fuehrt zu FENK-RAM-Ueberlauf !";
+  if (end >= DEVICE_ADDRESS_LIMIT) {
+    line_state = LINE_FAULT;
+    show_message(TOO_LONG);
+  } else {
+    build_output_line(p, address_digits(p.xfer_recv_dev_start), address_digits(p.xfer_entry),
+                      address_digits(p.xfer_recv_buf_start));
+    send_window(p, OUTPUT_LINE_CHECK_LAST);
+    if (line_state != LINE_OK) {
+      show_message(TOO_LONG);
+    } else if (wide(p.xfer_recv_buf_start) + p.xfer_entry - p.xfer_recv_dev_start >= p.buffer_size) {
+      show_message("Eingegebene FENK-RAM-Laenge zu gross; fuehrt zu Puffer-Ueberlauf !");
+    } else {
+      p.xfer_recv_dev_end = p.xfer_entry;
+    }
+  }
+  repaint(p);
+}
+
+void key_receive_buffer_start(ParamBlock& p) {
+  p.xfer_entry = value_of(enter(16, p));
+  if (wide(p.xfer_entry) + p.xfer_recv_dev_end - p.xfer_recv_dev_start >= p.buffer_size) {
+    show_message("Eingegebene Puffer-Startadr. zu gross; fuehrt zu Puffer-Ueberlauf !");
+  } else {
+    p.xfer_recv_buf_start = p.xfer_entry;
+  }
+  put_output_buffer_start(p, address_digits(p.xfer_recv_buf_start));
+  repaint(p);
+}
+
+void key_help(ParamBlock& p) {
+  show_help_sequence({HELP_PAGE, HELP_PAGE_MORE}, p);
+  paint_menu(transfer_screen);
+  repaint(p);
+}
+
+}  // namespace
+
+void transfer_display(ParamBlock& p) {
+  hide_cursor();
+  show_message("Bitte warten ...");
+  set_field_text(p.command_line, "R1,0,0,0");
+  exchange_short(p);
+  if (line_state == LINE_BREAK) {
+    next_menu = MENU_MAIN;
+    show_cursor();
+    console().flush();
+    return;
+  }
+  show_message("");
+  clear_menu_area();
+  paint_menu_over(transfer_screen);
+  paint_status_labels();
+  paint_values(p);
+  paint_status_values(p);
+  paint_prompt();
+}
+
+void transfer_key(KeyCode key, ParamBlock& p) {
+  hide_cursor();
+  next_menu = MENU_TRANSFER;
+  show_message("");
+  line_state = LINE_OK;
+  switch (key) {
+    case KEY_ESC:
+      show_message("");
+      next_menu = MENU_MAIN;
+      break;
+    case '?': key_help(p); break;
+    case '1': key_send(p); break;
+    case '2': key_send_start(p); break;
+    case '3': key_send_end(p); break;
+    case '4': key_send_length(p); break;
+    case '5': key_device_start(p); break;
+    case '6': key_receive(p); break;
+    case '7': key_receive_start(p); break;
+    case '8': key_receive_end(p); break;
+    case '9': key_receive_length(p); break;
+    case 'A':
+    case 'a': key_receive_buffer_start(p); break;
+    default: beep(p); break;
+  }
+  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
+  paint_prompt();
+}
+
+}  // namespace talveros
