@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,9 +209,11 @@ int main(int argc, char** argv) {
     if (line.empty()) return;
     switch (fenk::apply_control(core, line)) {
       case fenk::ControlResult::START_STOP:
-        if (!pending.empty()) {
+        if (!pending.empty() || core.transfer().sending()) {
           pending = "!";
           core.release_start_stop();
+        } else if (!core.transfer().receiving()) {
+          core.release_start_stop();  // no transfer under way: the key does nothing
         }
         break;
       case fenk::ControlResult::UNPLUG:
@@ -227,7 +231,22 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
+  // With --baud the PC's characters are taken at the line's pace too: the credit for characters
+  // not yet taken is at most IN_CREDIT, so an idle line gives no burst afterwards.
+  constexpr int IN_CREDIT = 64;
+  Clock::time_point in_due = Clock::now();
+  auto input_allowed = [&](Clock::time_point now) -> size_t {
+    if (!opt.baud) return SIZE_MAX;
+    if (in_due < now - char_time * IN_CREDIT) in_due = now - char_time * IN_CREDIT;
+    return now >= in_due ? static_cast<size_t>((now - in_due) / char_time) + 1 : 0;
+  };
+
   while (running) {
+    // A send from the RAM is formatted as it goes out: keep a little ahead of the line.
+    if (pending.size() < 512 && core.has_output()) {
+      if (pending.empty()) next_due = std::max(next_due, Clock::now());
+      pending += core.take_output();
+    }
     pollfd fds[4];
     int n = 0;
     fds[n++] = {sigfd, POLLIN, 0};
@@ -247,13 +266,20 @@ int main(int argc, char** argv) {
     timespec timeout{1, 0};
     timespec* tp = nullptr;
     auto now = Clock::now();
+    Clock::duration wait = Clock::duration::max();
     if (!pending.empty() && opt.baud) {
-      auto wait = next_due > now ? next_due - now : Clock::duration(0);
+      wait = next_due > now ? next_due - now : Clock::duration(0);
+      // Paced output is written by the clock, not by POLLOUT.
+      if (pty_i >= 0 && wait.count() > 0) fds[pty_i].events = POLLIN;
+    }
+    if (pty_i >= 0 && input_allowed(now) == 0) {
+      fds[pty_i].events &= static_cast<short>(~POLLIN);
+      wait = std::min<Clock::duration>(wait, in_due - now);
+    }
+    if (wait != Clock::duration::max()) {
       auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
       timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
       tp = &timeout;
-      // Paced output is written by the clock, not by POLLOUT.
-      if (pty_i >= 0 && wait.count() > 0) fds[pty_i].events = POLLIN;
     }
     int r = ppoll(fds, static_cast<nfds_t>(n), tp, nullptr);
     if (r < 0 && errno != EINTR) break;
@@ -261,8 +287,17 @@ int main(int argc, char** argv) {
 
     if (pty_i >= 0 && (fds[pty_i].revents & POLLIN)) {
       uint8_t buf[4096];
-      ssize_t got = read(pty.master, buf, sizeof buf);
+      size_t cap = std::min(sizeof buf, input_allowed(Clock::now()));
+      bool was_receiving = core.transfer().receiving();
+      ssize_t got = cap > 0 ? read(pty.master, buf, cap) : 0;
+      if (got > 0 && opt.baud) in_due += char_time * got;
       for (ssize_t i = 0; i < got; ++i) core.receive(buf[i]);
+      if (was_receiving && !core.transfer().receiving()) {
+        // The end of a transfer into the RAM, for whoever watches (the benchmark times it).
+        std::printf("RAM empfangen: %llu Bytes%s\n", static_cast<unsigned long long>(core.transfer().stored()),
+                    core.transfer().completed() ? "" : " (abgebrochen)");
+        std::fflush(stdout);
+      }
       if (core.has_output()) {
         if (pending.empty()) next_due = std::max(next_due, Clock::now());
         pending += core.take_output();

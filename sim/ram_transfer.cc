@@ -39,6 +39,11 @@ void RamTransfer::break_off(std::string& out) {
   encoder_.reset();
 }
 
+void RamTransfer::release_start_stop() {
+  start_stop_ = false;
+  encoder_.reset();
+}
+
 bool RamTransfer::take(uint8_t byte, std::string& out) {
   if (discarding_) {
     if (byte == ':') {

@@ -31,6 +31,9 @@ class RamTransfer {
   // The START/STOP key: a running transfer ends with '!' at the next record boundary; pressed
   // while none runs, it breaks off the next one after its second record.
   void press_start_stop() { start_stop_ = true; }
+  // The driver broke off a running send itself (its '!' goes out in place of what it still
+  // held): the send ends here and the key press is used up.
+  void release_start_stop();
 
   // Records stored by the last receive; whether it ended with the end record.
   uint64_t stored() const { return stored_; }
