@@ -20,12 +20,16 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
   const uint32_t limit = static_cast<uint32_t>(std::clamp(buffer_size, 0, buffer.size()));
   ProgressCounter counter(progress);
   load_state = LOAD_GO;
+  uint32_t data_records = 0;
+  // Tools that write no start address end the file with a record count (S5/S6) instead of an
+  // end record; such a file is complete when the count matches the data records read.
+  bool counted_to_here = false;
   int c = in.get();
 
   while (load_state == LOAD_GO) {
     while (c != 'S' && c != END_OF_STREAM) c = in.get();
     if (c == END_OF_STREAM) {
-      load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
+      load_state = in.failed() ? LOAD_FILE_ERROR : counted_to_here ? LOAD_DONE : LOAD_EARLY_END;
       break;
     }
     int type = in.get();
@@ -33,7 +37,18 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
       load_state = LOAD_DONE;  // nothing more of the end record is read
       break;
     }
-    if (type == '0' || type == '4' || type == '5' || type == '6') {
+    if (type == '5' || type == '6') {
+      load_sum = 0;
+      read_hex_pair(in);
+      uint32_t value = 0;
+      for (int i = 0; i < (type == '5' ? 2 : 3); ++i) value = value << 8 | static_cast<uint32_t>(read_hex_pair(in) & 0xFF);
+      read_hex_pair(in);
+      if (load_state == LOAD_GO && (load_sum & 0xFF) != 0xFF) load_state = LOAD_BAD_SUM;
+      counted_to_here = value == (data_records & (type == '5' ? 0xFFFF : 0xFFFFFF));
+      c = in.get();
+      continue;
+    }
+    if (type == '0' || type == '4') {
       skip_line(in);
       c = in.get();
       continue;
@@ -43,6 +58,8 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
       continue;
     }
 
+    ++data_records;
+    counted_to_here = false;
     load_sum = 0;
     int count = read_hex_pair(in);
     uint32_t address = 0;

@@ -16,7 +16,9 @@ struct SrecordOffsets {
 };
 
 // Reads records until S7, S8 or S9 or an error and leaves the verdict in load_state (also
-// returned). Nothing is stored at or above buffer_size. S0, S4, S5 and S6 records are skipped.
+// returned). Nothing is stored at or above buffer_size. S0 and S4 records are skipped; S5 and S6
+// (record counts) are checked, and a file whose last record is a count matching the data records
+// read is complete without an end record.
 int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, const SrecordOffsets& offsets,
                      const Progress& progress = {});
 
