@@ -25,7 +25,7 @@ TEST_F(IntelMenu, ScreenShowsNamesAndOffset) {
   EXPECT_EQ(s.text(4, 3, 16), "ESC = Hauptmenue");
   EXPECT_EQ(s.text(7, 3, 32), "  3 = Input-Dateiname:   IN.HEX ");
   EXPECT_EQ(s.text(8, 3, 33), "  4 = Output-Dateiname:  OUT.HEX ");
-  EXPECT_EQ(s.text(9, 3, 36), "  5 = Adress-Offset:     0001F   hex.");
+  EXPECT_EQ(s.text(9, 3, 37), "  5 = Adress-Offset:     0001F   hex.");
   EXPECT_EQ(s.text(10, 3, 24), "  6 = Directory anzeigen");
   EXPECT_EQ(s.text(19, 3, 8), "Auswahl:");
   EXPECT_EQ(message(), "");
