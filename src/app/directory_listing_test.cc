@@ -68,7 +68,7 @@ void make_files(testing::TempDir& dir, int n) {
   t.tm_year = 92, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 14, t.tm_min = 7, t.tm_isdst = -1;
   struct timeval times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
   for (int i = 1; i <= n; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "D/F%02d.HEX", i);
     dir.write_file(name, std::string(static_cast<size_t>(i), 'x'));
     utimes(name, times);
