@@ -1,6 +1,5 @@
 #include "buffer/bit_operations.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -21,10 +20,14 @@ void apply_to(uint8_t* first, uint8_t* last, uint8_t operand) {
 }  // namespace
 
 void apply_operand_bounds(ParamBlock& p) {
+  // Copied out first: the record is packed, its fields cannot be bound to references.
   int32_t size = p.buffer_size;
-  int32_t start = std::max<int32_t>(p.bitop_copy_start, 0);
-  int32_t len = std::max<int32_t>(p.bitop_copy_len, 0);
-  int32_t dest = std::max<int32_t>(p.bitop_copy_dest, 0);
+  int32_t start = p.bitop_copy_start;
+  int32_t len = p.bitop_copy_len;
+  int32_t dest = p.bitop_copy_dest;
+  if (start < 0) start = 0;
+  if (len < 0) len = 0;
+  if (dest < 0) dest = 0;
   if (start >= size) start = size - 1;
   // Compared as len > size - start, so that a huge stored length cannot overflow start + len.
   if (len > size - start) len = size - start;
@@ -36,8 +39,10 @@ void apply_operand_bounds(ParamBlock& p) {
 
 void bitops_apply(ParamBlock& p, BitOp op) {
   show_message(WAIT_MESSAGE);
-  int32_t from = std::max<int32_t>(p.buf_start, 0);
-  int32_t to = std::min<int32_t>(p.buf_end, pc_buffer.size() - 1);
+  int32_t from = p.buf_start;
+  int32_t to = p.buf_end;
+  if (from < 0) from = 0;
+  if (to > pc_buffer.size() - 1) to = pc_buffer.size() - 1;
   if (from <= to) {
     uint8_t* first = pc_buffer.data() + from;
     uint8_t* last = pc_buffer.data() + to + 1;

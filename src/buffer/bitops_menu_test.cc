@@ -131,7 +131,7 @@ TEST_F(Bitops, OperandBoundsAreAppliedAfterEachKey) {
   term().type("320000\r");
   enter_menu(MENU_BITOPS);
   EXPECT_EQ(screen().text(7, 29, 5), "01000");
-  EXPECT_EQ(p.bitop_copy_len, 0x1000);
+  EXPECT_EQ(+p.bitop_copy_len, 0x1000);
 }
 
 // COPY through the menu: the destination holds the source's old bytes in both directions, and the

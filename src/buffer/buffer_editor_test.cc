@@ -50,8 +50,8 @@ class BufferEditor : public testing::ScreenTest {
   // What the user reads: the window from top, its address column and the legend, and the one
   // highlighted cell at cursor.
   void expect_window(int32_t top, int32_t cursor) {
-    EXPECT_EQ(p.edit_top, top);
-    EXPECT_EQ(p.edit_cursor, cursor);
+    EXPECT_EQ(+p.edit_top, top);
+    EXPECT_EQ(+p.edit_cursor, cursor);
     EXPECT_EQ(screen().text(4, 3, 7), hex5(top) + "  ");
     EXPECT_EQ(screen().text(19, 3, 5), hex5(top + 240));
     EXPECT_EQ(screen().text(23, 43, 5), hex5(top));
@@ -196,7 +196,7 @@ TEST_F(BufferEditor, F2CyclesTheFormats) {
   prepare(0x10000, 0, 0x41);
   term().press(keys::F2);
   term().check([&] {
-    EXPECT_EQ(p.edit_format, EDIT_FORMAT_DEZ);
+    EXPECT_EQ(+p.edit_format, EDIT_FORMAT_DEZ);
     EXPECT_EQ(cell(0x41), " 065");
     EXPECT_EQ(screen().text(23, 72, 3), "DEZ");
   });
@@ -207,9 +207,31 @@ TEST_F(BufferEditor, F2CyclesTheFormats) {
   });
   term().press(keys::F2);
   open();
-  EXPECT_EQ(p.edit_format, EDIT_FORMAT_HEX);
+  EXPECT_EQ(+p.edit_format, EDIT_FORMAT_HEX);
   EXPECT_EQ(cell(0x41), "  41");
   EXPECT_EQ(highlighted(), std::vector<int32_t>{0x41});
+}
+
+// A format value that only a foreign record can hold shows no cells and takes no entry; F2 leads
+// back to HEX from any such value.
+TEST_F(BufferEditor, UnknownFormatShowsNothingAndF2LeadsToHex) {
+  for (int16_t format : {int16_t{7}, int16_t{-1}}) {
+    SCOPED_TRACE(format);
+    prepare(0x10000, 0x100, 0x105, format);
+    int bells = screen().bells();
+    term().type("3");
+    term().check([&] {
+      EXPECT_EQ(screen().text(4, 3, 11), "00100      ");
+      EXPECT_EQ(screen().text(23, 72, 6), "?????" ")");
+      EXPECT_EQ(pc_buffer.read(0x105), 0x05);
+      EXPECT_EQ(screen().bells(), bells + 1);
+    });
+    term().press(keys::F2);
+    open();
+    EXPECT_EQ(+p.edit_format, EDIT_FORMAT_HEX);
+    EXPECT_EQ(cell(0x105), "  05");
+    EXPECT_EQ(highlighted(), std::vector<int32_t>{0x105});
+  }
 }
 
 // A store puts the byte under the cursor and moves on one cell; a refused entry beeps and leaves
@@ -314,7 +336,7 @@ TEST_F(BufferEditor, ReopensWhereItWasLeft) {
   term().type("6");
   open();
   EXPECT_EQ(current_menu, MENU_EDIT);
-  EXPECT_EQ(p.edit_format, EDIT_FORMAT_DEZ);
+  EXPECT_EQ(+p.edit_format, EDIT_FORMAT_DEZ);
   expect_window(0x0100, 0x0101);
   EXPECT_EQ(cell(0x0101), " 001");
 }
@@ -324,7 +346,7 @@ TEST_F(BufferEditor, ReopensWhereItWasLeftAfterARestart) {
   ASSERT_EQ(save_settings(p), 0);
   start();  // the next run reads the record back
   open();
-  EXPECT_EQ(p.edit_format, EDIT_FORMAT_ASCII);
+  EXPECT_EQ(+p.edit_format, EDIT_FORMAT_ASCII);
   expect_window(0x12340, 0x12377);
   EXPECT_EQ(screen().text(23, 72, 5), "ASCII");
 }

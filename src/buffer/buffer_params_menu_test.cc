@@ -87,7 +87,7 @@ TEST_F(BufferParams, PortEntrySelectsCom2OnlyFor2) {
     term().type(c.entry);
     term().press(keys::ENTER);
     enter_menu(MENU_PARAMS);
-    EXPECT_EQ(p.com_port, c.port) << c.entry;
+    EXPECT_EQ(+p.com_port, c.port) << c.entry;
     EXPECT_EQ(screen().text(10, 31, 1), std::to_string(c.port)) << c.entry;
   }
 }
@@ -101,15 +101,15 @@ TEST_F(BufferParams, ShowsThePortThatIsUsed) {
 
 TEST_F(BufferParams, BeepToggleStoresOneOrZero) {
   start();
-  ASSERT_EQ(p.beep_on, -1);
+  ASSERT_EQ(+p.beep_on, -1);
   term().type("7");
   term().check([&] {
-    EXPECT_EQ(p.beep_on, 0);
+    EXPECT_EQ(+p.beep_on, 0);
     EXPECT_EQ(screen().text(11, 31, 3), "aus");
   });
   term().type("7");
   enter_menu(MENU_PARAMS);
-  EXPECT_EQ(p.beep_on, 1);
+  EXPECT_EQ(+p.beep_on, 1);
   EXPECT_EQ(screen().text(11, 31, 3), "ein");
   EXPECT_EQ(screen().bells(), 0);
 }
