@@ -29,5 +29,9 @@ test: deps-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
+bench: deps-test
+	bench/run.sh $(ARGS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

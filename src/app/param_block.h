@@ -6,51 +6,95 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 namespace talveros {
 
+// An integer field of the record, stored as its little-endian bytes at whatever offset the file
+// layout puts it. Reading converts to T, assignment stores; so a field can never be bound to a
+// misaligned reference (take a copy: int32_t v = p.edit_top).
+template <typename T>
+class Packed {
+ public:
+  Packed() = default;
+  operator T() const {
+    T v;
+    std::memcpy(&v, bytes_, sizeof v);
+    return v;
+  }
+  Packed& operator=(T v) {
+    std::memcpy(bytes_, &v, sizeof v);
+    return *this;
+  }
+  Packed& operator+=(T d) { return *this = static_cast<T>(static_cast<T>(*this) + d); }
+  Packed& operator-=(T d) { return *this = static_cast<T>(static_cast<T>(*this) - d); }
+  Packed& operator++() { return *this += 1; }
+  Packed& operator--() { return *this -= 1; }
+  T operator++(int) {
+    T old = *this;
+    *this += 1;
+    return old;
+  }
+  T operator--(int) {
+    T old = *this;
+    *this -= 1;
+    return old;
+  }
+
+ private:
+  unsigned char bytes_[sizeof(T)];
+};
+
+template <typename T>
+std::ostream& operator<<(std::ostream& os, const Packed<T>& v) {
+  return os << static_cast<T>(v);
+}
+
+using i32 = Packed<int32_t>;
+using i16 = Packed<int16_t>;
+
 #pragma pack(push, 1)
 struct ParamBlock {
-  int32_t buffer_size;
-  int32_t buf_start;
-  int32_t buf_end;
-  int32_t xfer_dev_start;
-  int32_t xfer_send_start;
-  int32_t xfer_send_end;
-  int32_t xfer_send_len;
-  int32_t xfer_recv_dev_start;
-  int32_t xfer_recv_dev_end;
-  int32_t xfer_recv_len;
-  int32_t xfer_recv_buf_start;
-  int32_t xfer_entry;
+  i32 buffer_size;
+  i32 buf_start;
+  i32 buf_end;
+  i32 xfer_dev_start;
+  i32 xfer_send_start;
+  i32 xfer_send_end;
+  i32 xfer_send_len;
+  i32 xfer_recv_dev_start;
+  i32 xfer_recv_dev_end;
+  i32 xfer_recv_len;
+  i32 xfer_recv_buf_start;
+  i32 xfer_entry;
   char input_file[31];
   char output_file[31];
-  int32_t intel_offset;
-  int32_t s1_offset;
-  int32_t s2_offset;
-  int32_t s3_offset;
-  int32_t edit_top;
-  int32_t edit_cursor;
-  int16_t edit_format;
-  int16_t beep_on;
-  int16_t reserved_138;
-  int16_t bitop_operand;
-  int32_t bitop_copy_start;
-  int32_t bitop_copy_len;
-  int32_t bitop_copy_dest;
-  int16_t com_port;
-  int16_t baud_rate;
+  i32 intel_offset;
+  i32 s1_offset;
+  i32 s2_offset;
+  i32 s3_offset;
+  i32 edit_top;
+  i32 edit_cursor;
+  i16 edit_format;
+  i16 beep_on;
+  i16 reserved_138;
+  i16 bitop_operand;
+  i32 bitop_copy_start;
+  i32 bitop_copy_len;
+  i32 bitop_copy_dest;
+  i16 com_port;
+  i16 baud_rate;
   char printer_name[6];
-  int16_t lines_per_page;
+  i16 lines_per_page;
   char command_line[32];
   char response[70];
-  int16_t response_from;
-  int16_t response_to;
+  i16 response_from;
+  i16 response_to;
   char param_line[32];
-  int16_t param_from;
-  int16_t param_to;
+  i16 param_from;
+  i16 param_to;
 };
 #pragma pack(pop)
 
