@@ -119,5 +119,3 @@ BENCHMARK(BM_EditorPageKey)->Arg(EDIT_FORMAT_HEX)->Arg(EDIT_FORMAT_DEZ)->Arg(EDI
 
 }  // namespace
 }  // namespace talveros
-
-BENCHMARK_MAIN();
