@@ -216,8 +216,11 @@ TEST_F(Bitops, HelpRepaintsMenuAndValues) {
   start();
   p.bitop_copy_dest = 0x4711;
   term().type("?");
-  term().type("1");  // ends a help page, or opens the operand entry
-  term().press(keys::ENTER);
+  term().check([&] {
+    EXPECT_EQ(message(), "Beenden der Hilfsinformation mit beliebiger Taste !");
+    EXPECT_EQ(screen().text(4, 3, 16).find("ESC = "), std::string::npos);  // the page is shown
+  });
+  term().type("1");  // ends the help page
   enter_menu(MENU_BITOPS);
   EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue");
   EXPECT_EQ(screen().text(8, 29, 5), "04711");

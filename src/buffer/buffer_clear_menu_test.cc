@@ -89,7 +89,11 @@ TEST_F(BufferClear, OtherKeysBeepEscLeads) {
 TEST_F(BufferClear, HelpRepaintsTheMenu) {
   start();
   term().type("?");
-  term().type(" ");  // ends a help page, or is refused by the menu
+  term().check([&] {
+    EXPECT_EQ(message(), "Beenden der Hilfsinformation mit beliebiger Taste !");
+    EXPECT_EQ(screen().text(4, 3, 16).find("ESC = "), std::string::npos);  // the page is shown
+  });
+  term().type(" ");  // ends the help page
   enter_menu(MENU_CLEAR);
   EXPECT_EQ(screen().text(5, 3, 25), "  1 = Vorbesetzen mit 00H");
   EXPECT_EQ(screen().text(23, 3, 21), "Puffer: 00000 - 007FF");

@@ -385,11 +385,16 @@ TEST_F(BufferEditor, StoredWindowIsBroughtIntoTheBuffer) {
 TEST_F(BufferEditor, HelpRepaintsTheWindowAndKeepsTheLegend) {
   prepare(0x10000, 0x0200, 0x0234);
   term().type("?");
-  term().type(" ");  // ends a help page, or is refused as a value
+  term().check([&] {
+    EXPECT_EQ(message(), "Beenden der Hilfsinformation mit beliebiger Taste !");
+    EXPECT_EQ(screen().text(4, 3, 16).find("ESC = "), std::string::npos);  // the page is shown
+  });
+  term().type(" ");  // ends the help page
   open();
   expect_window(0x0200, 0x0234);
   EXPECT_EQ(screen().text(24, 52, 10), "0..9, A..F");
   EXPECT_EQ(pc_buffer.read(0x0234), 0x34);
+  EXPECT_FALSE(screen().cursor_visible());
 }
 
 }  // namespace

@@ -160,7 +160,11 @@ TEST_F(BufferParams, HelpRepaintsTheMenuAndItsValues) {
   start();
   p.buf_start = 0x123;
   term().type("?");
-  term().type("x");  // ends a help page, or is ignored by the menu
+  term().check([&] {
+    EXPECT_EQ(message(), "Beenden der Hilfsinformation mit beliebiger Taste !");
+    EXPECT_EQ(screen().text(4, 3, 16).find("ESC = "), std::string::npos);  // the page is shown
+  });
+  term().type("x");  // ends the help page
   enter_menu(MENU_PARAMS);
   EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue");
   EXPECT_EQ(screen().text(5, 3, 33), "  1 = Puffer-Startadresse:  00123");
