@@ -7,7 +7,7 @@
 #include "app/input_fields.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
-#include "buffer/screen_text.h"
+#include "app/screen_text.h"
 
 namespace talveros {
 

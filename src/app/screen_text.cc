@@ -1,4 +1,4 @@
-#include "buffer/screen_text.h"
+#include "app/screen_text.h"
 
 namespace talveros {
 
