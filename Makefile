@@ -30,6 +30,10 @@ test: deps-test
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-smoke
 
+# Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
+bench: deps-test
+	bench/run.sh $(ARGS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
