@@ -1,0 +1,100 @@
+// The real program and fenk-sim over a pty linked as COM1: a 64 KiB random image goes from an
+// Intel-Hex file through the PC buffer into the FENK RAM, comes back to another buffer address
+// and is written out again; the two files must be the same byte for byte.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/param_block.h"
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+using namespace std::chrono_literals;
+
+// The image as the Intel-Hex writer lays it out from file address 0: 16 bytes a line, CR LF.
+std::string hex_image(const std::string& bytes) {
+  std::string text;
+  char buf[8];
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    unsigned sum = 16 + ((at >> 8) & 0xFF) + (at & 0xFF);
+    std::snprintf(buf, sizeof buf, ":10%04X", static_cast<unsigned>(at & 0xFFFF));
+    text += buf;
+    text += "00";
+    for (size_t i = 0; i < 16; ++i) {
+      uint8_t b = static_cast<uint8_t>(bytes[at + i]);
+      std::snprintf(buf, sizeof buf, "%02X", b);
+      text += buf;
+      sum += b;
+    }
+    std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    text += buf;
+  }
+  return text + ":00000001FF\r\n";
+}
+
+TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchanged) {
+  testing::TempDir dir;
+  std::mt19937 random(2026);
+  std::string image(0x10000, '\0');
+  for (char& c : image) c = static_cast<char>(random());
+  const std::string hex = hex_image(image);
+  dir.write_file("IMAGE.HEX", hex);
+
+  ParamBlock p{};
+  set_defaults(p);
+  set_field_text(p.input_file, "IMAGE.HEX");
+  set_field_text(p.output_file, "BACK.HEX");
+  p.intel_offset = 0;
+  p.buf_start = 0x30000;  // what key 2 of the Intel-Hex menu writes
+  p.buf_end = 0x3FFFF;
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0xFFFF;
+  p.xfer_dev_start = 0x18000;
+  p.xfer_recv_dev_start = 0x18000;
+  p.xfer_recv_dev_end = 0x27FFF;
+  p.xfer_recv_buf_start = 0x30000;
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+
+  PtySession sim(FENK_SIM_BINARY, {"--link", "COM1", "--log", "fenk.log"}, dir.path());
+  ASSERT_TRUE(sim.wait_for_text("bereit")) << sim.screen().all();
+  PtySession t(TALVEROS_BINARY, {}, dir.path());
+  ASSERT_TRUE(t.wait_for_text("Auswahl:")) << t.screen().all();
+
+  t.send("2");
+  ASSERT_TRUE(t.wait_for_text("Intel-Hex-Datei lesen/schreiben"));
+  t.send("1");
+  ASSERT_TRUE(t.wait_for_text("Einlesen beendet.")) << t.screen().all();
+  t.send("\x1b");
+  ASSERT_TRUE(t.wait_for_text("HAUPTMENUE"));
+  t.send("9");
+  ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 0FFFF")) << t.screen().all();
+  t.send("1");
+  ASSERT_TRUE(t.wait_for_text("Senden beendet.", 30s)) << t.screen().all();
+  t.send("6");
+  ASSERT_TRUE(t.wait_for_text("Empfang beendet.", 30s)) << t.screen().all();
+  EXPECT_EQ(t.screen().text(2, 3, 27), "PC-Puffer senden/empfangen ");
+  t.send("\x1b");
+  ASSERT_TRUE(t.wait_for_text("HAUPTMENUE"));
+  t.send("2");
+  ASSERT_TRUE(t.wait_for_text("Intel-Hex-Datei lesen/schreiben"));
+  t.send("2");
+  ASSERT_TRUE(t.wait_for_text("(J/N)"));
+  t.send("J");
+  ASSERT_TRUE(t.wait_for_text("Hex-Datei geschrieben.")) << t.screen().all();
+
+  EXPECT_TRUE(dir.read_file("BACK.HEX") == hex) << "the image came back changed";
+  std::ifstream log(dir.file("fenk.log"));
+  std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("R1,0,0,0\nI1,1,18000\nX\nO1,18000,27FFF,30000\nX\n"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace talveros
