@@ -10,6 +10,7 @@ if [ "${1:-}" = --quick ]; then
   shift
   export TALVEROS_BENCH_STARTS=${TALVEROS_BENCH_STARTS:-5}
   export TALVEROS_BENCH_IDLE_SECONDS=${TALVEROS_BENCH_IDLE_SECONDS:-1}
+  export TALVEROS_BENCH_PACED_KIB=${TALVEROS_BENCH_PACED_KIB:-2}
 fi
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF -DTALVEROS_BENCH=ON >/dev/null
@@ -28,3 +29,4 @@ run() {
 run program_frame "$@"
 run buffer_bench "$@"
 run formats_bench "$@"
+run transfer_bench "$@"

@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     switch (fenk::apply_control(core, line)) {
       case fenk::ControlResult::START_STOP:
         if (!pending.empty() || core.transfer().sending()) {
-          pending = "!";
+          pending.assign(1, '!');
           core.release_start_stop();
         } else if (!core.transfer().receiving()) {
           core.release_start_stop();  // no transfer under way: the key does nothing
@@ -235,13 +235,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
-  // With --baud the PC's characters are taken at the line's pace too: the credit for characters
-  // not yet taken is at most IN_CREDIT, so an idle line gives no burst afterwards.
-  constexpr int IN_CREDIT = 64;
-  Clock::time_point in_due = Clock::now();
+  // With --baud the PC's characters are taken at the line's pace too. They are taken IN_BATCH at
+  // a time, as if they had arrived one by one meanwhile; an idle line gives no more credit than
+  // one batch.
+  constexpr int IN_BATCH = 8;
+  Clock::time_point in_due = Clock::now();  // when the next character has arrived
   auto input_allowed = [&](Clock::time_point now) -> size_t {
     if (!opt.baud) return SIZE_MAX;
-    if (in_due < now - char_time * IN_CREDIT) in_due = now - char_time * IN_CREDIT;
+    if (in_due < now - char_time * IN_BATCH) in_due = now - char_time * IN_BATCH;
     return now >= in_due ? static_cast<size_t>((now - in_due) / char_time) + 1 : 0;
   };
 
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
     }
     if (pty_i >= 0 && input_allowed(now) == 0) {
       fds[pty_i].events &= static_cast<short>(~POLLIN);
-      wait = std::min<Clock::duration>(wait, in_due - now);
+      wait = std::min<Clock::duration>(wait, in_due + char_time * (IN_BATCH - 1) - now);
     }
     if (wait != Clock::duration::max()) {
       auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
