@@ -96,5 +96,34 @@ TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchang
   EXPECT_NE(all.find("R1,0,0,0\nI1,1,18000\nX\nO1,18000,27FFF,30000\nX\n"), std::string::npos) << all;
 }
 
+TEST(TransferE2E, StartStopOnThePacedFenkBreaksOffAReceiveAndTheLinkGoesOn) {
+  testing::TempDir dir;
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_recv_dev_start = 0;
+  p.xfer_recv_dev_end = 0x3FFF;  // about 21 s at 19200 bit/s
+  p.xfer_recv_buf_start = 0;
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+
+  PtySession sim(FENK_SIM_BINARY, {"--link", "COM1", "--baud", "19200"}, dir.path());
+  ASSERT_TRUE(sim.wait_for_text("bereit")) << sim.screen().all();
+  PtySession t(TALVEROS_BINARY, {}, dir.path());
+  ASSERT_TRUE(t.wait_for_text("Auswahl:"));
+  t.send("9");
+  ASSERT_TRUE(t.wait_for_text("Empfangen: FENK-RAM 00000 - 03FFF"));
+  t.send("6");
+  ASSERT_TRUE(t.wait_for_text("(Abbruch mit FENK-Taste: START/STOP)"));
+  sim.send("startstop\r");
+  ASSERT_TRUE(t.wait_for_text("Empfang abgebrochen (FENK-Interrupt) !", 5s)) << t.screen().all();
+
+  // The FENK's verdict on the next line comes through: nothing of the broken-off send is left on
+  // the line to pass for its reply (40000H lies beyond the 256 KiB RAM).
+  for (const char* key : {"5", "4", "0", "0", "0", "0", "\r"}) t.send(key);
+  ASSERT_TRUE(t.wait_for_text("Eingegebene FENK-RAM-Startadr. war groesser als FENK-RAM-Ausbau !", 5s))
+      << t.screen().all();
+  for (const char* key : {"5", "1", "2", "3", "\r"}) t.send(key);
+  ASSERT_TRUE(t.wait_for_text("FENK-RAM-Start 00123", 5s)) << t.screen().all();
+}
+
 }  // namespace
 }  // namespace talveros
