@@ -26,3 +26,4 @@ run() {
 
 # One line per benchmark program (bench/<name>.cc):
 run program_frame "$@"
+run serial_link "$@"

@@ -1,5 +1,10 @@
 #include "fenk_core.h"
 
+// GCC 12 at -O3 reports "literal" + std::string as overlapping copies (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -549,7 +554,7 @@ void FenkCore::receive_hex(uint8_t byte) {
   bool ok = parse_hex(hex_record_, 3, 4, &addr) && parse_hex(hex_record_, 7, 2, &type);
   std::vector<uint8_t> data;
   for (uint32_t i = 0; ok && i < count; ++i) {
-    uint32_t b;
+    uint32_t b = 0;
     ok = parse_hex(hex_record_, 9 + 2 * i, 2, &b);
     data.push_back(static_cast<uint8_t>(b));
   }
