@@ -29,4 +29,5 @@ run() {
 run program_frame "$@"
 run buffer_bench "$@"
 run formats_bench "$@"
+run serial_link "$@"
 run transfer_bench "$@"

@@ -107,12 +107,12 @@ void write_settings(const std::string& dir, int32_t first, int32_t last) {
 }
 
 // The characters of the record stream for n bytes from device address 0: every record with its
-// line end (a segment record in front where due), then the end record; the receive adds the
-// FENK's line end after the end record and its '*'.
+// line end (a segment record in front where due), then the end record. The FENK's stream adds a
+// segment record with its line end at the start, the line end after the end record and its '*'.
 long stream_chars(int32_t n, bool receive) {
   SendPlan plan(0, 0, n - 1);
   SendRecord r;
-  long chars = 0;
+  long chars = receive ? 15 + 2 : 0;
   while (plan.next(r)) chars += (r.new_segment ? 15 + (receive ? 2 : 0) : 0) + 9 + 2 * r.count + 2 + 2;
   return chars + 11 + (receive ? 3 : 0);
 }

@@ -1,5 +1,10 @@
 #include "fenk_core.h"
 
+// GCC 12 at -O3 reports "literal" + std::string as overlapping copies (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -220,3 +220,86 @@ TEST_F(Fenk, ASilentFenkIsATimeOut) {
 
 }  // namespace
 }  // namespace fenk
+
+namespace fenk {
+namespace {
+
+// The core alone: bytes in, bytes out.
+std::string feed(FenkCore& core, const std::string& bytes) {
+  for (char c : bytes) core.receive(static_cast<uint8_t>(c));
+  return core.take_output();
+}
+
+bool record_sums_to_zero(const std::string& record) {
+  unsigned sum = 0;
+  for (size_t i = 1; i + 1 < record.size(); i += 2) sum += static_cast<unsigned>(std::stoul(record.substr(i, 2), nullptr, 16));
+  return (sum & 0xFF) == 0;
+}
+
+TEST(FenkTransfer, RecordsFromThePcLandInTheRamAtTheirAddresses) {
+  FenkCore core;
+  EXPECT_EQ(feed(core, "I1,1,10000\r"), "I0*");
+  EXPECT_EQ(feed(core, "X\r"), "");
+  // Segment 1000h (the RAM from 10000h on), then two bytes at 0010h, then the end record.
+  EXPECT_EQ(feed(core, ":020000021000EC:02001000AABB89\r\n:00000001FF"), "");
+  EXPECT_EQ(core.ram()[0x10010], 0xAA);
+  EXPECT_EQ(core.ram()[0x10011], 0xBB);
+  EXPECT_EQ(core.ram()[0x00010], 0xFF);
+  EXPECT_EQ(feed(core, "S\r"), "S0*");  // back to commands after the end record
+  EXPECT_EQ(feed(core, "I1,1,40000\r"), "I0!");  // past the 256 KiB RAM
+}
+
+TEST(FenkTransfer, RamGoesToThePcAsRecordsAtThePcAddressesThenTheEndMark) {
+  FenkCore core;
+  for (int i = 0; i < 0x20; ++i) core.ram()[0x100 + i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(feed(core, "O1,00100,0011F,0FFF8\r"), "O0*");
+  std::string out = feed(core, "X\r");
+  std::vector<std::string> records;
+  for (size_t pos = 0; (pos = out.find(':', pos)) != std::string::npos; ++pos)
+    records.push_back(out.substr(pos, out.find('\r', pos) - pos));
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0], ":020000020000FC");
+  EXPECT_EQ(records[1], ":08FFF8000001020304050607E5");  // up to the 64 KiB boundary
+  EXPECT_EQ(records[2], ":020000021000EC");
+  EXPECT_EQ(records[3].substr(0, 9), ":10000000");
+  EXPECT_EQ(records[4].substr(0, 9), ":08001000");
+  EXPECT_EQ(records[5], ":00000001FF");
+  for (const auto& r : records) EXPECT_TRUE(record_sums_to_zero(r)) << r;
+  EXPECT_EQ(out.back(), '*');
+
+  core.press_start_stop();
+  feed(core, "O1,00000,000FF,00000\r");
+  out = feed(core, "X\r");
+  EXPECT_EQ(out.back(), '!');
+  EXPECT_EQ(out.find(":00000001FF"), std::string::npos);
+}
+
+TEST(FenkIdentification, TheSocketsChipIsSelectedUnlessIdentificationIsOff) {
+  FenkCore core;
+  ChipRef ref;
+  ASSERT_TRUE(find_type_by_name(core.catalog(), "AT28C64", &ref));
+  core.set_socket_type(ref);
+  const struct {
+    const char* params;
+    bool inserted;
+    std::string x_reply;
+    char report;
+  } cases[] = {
+      {"L0,0,0\r", true, "X0*", 0},
+      {"L0,1,0\r", true, "X0F", 'A'},
+      {"L0,0,0\r", false, "X0F", 'M'},
+  };
+  for (const auto& c : cases) {
+    feed(core, c.params);
+    core.set_chip_inserted(c.inserted);
+    feed(core, "S\rN\rN\r");
+    EXPECT_EQ(feed(core, "X\r"), c.x_reply) << c.params;
+    if (c.report) {
+      EXPECT_EQ(feed(core, "N\r")[2], c.report);
+    }
+  }
+  EXPECT_EQ(core.selected(), ref);
+}
+
+}  // namespace
+}  // namespace fenk

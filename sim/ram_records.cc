@@ -100,7 +100,7 @@ bool RecordEncoder::next(std::string& out) {
   uint32_t room = 16 - (pc_address_ % 16);
   int n = static_cast<int>(left < room ? left : room);
   uint16_t segment = static_cast<uint16_t>((pc_address_ & 0xF0000) >> 4);
-  if (segment != segment_) {
+  if (segment_ != segment) {
     const uint8_t value[2] = {static_cast<uint8_t>(segment >> 8), static_cast<uint8_t>(segment)};
     put_record(out, 0x02, 0, value, 2);
     segment_ = segment;

@@ -42,8 +42,8 @@ class RecordDecoder {
 };
 
 // The records of RAM first..last addressed from pc_start on, 16 bytes each (the first up to the
-// next multiple of 16 of the PC address), a segment record before each record in a new 64 KiB
-// segment, every record with CR LF, then the end record with CR LF. The device's '*' after it is
+// next multiple of 16 of the PC address), a segment record first and before each record in a new
+// 64 KiB segment (so no base the receiver holds from before counts), every record with CR LF, then the end record with CR LF. The device's '*' after it is
 // the caller's.
 class RecordEncoder {
  public:
@@ -56,7 +56,7 @@ class RecordEncoder {
   uint32_t ram_address_;
   uint32_t last_;
   uint32_t pc_address_;
-  uint16_t segment_ = 0;
+  uint32_t segment_ = 0xFFFFFFFF;  // none announced yet
   bool done_ = false;
 };
 

@@ -26,14 +26,14 @@ TEST(FenkRamRecords, EncoderWritesAlignedRecordsSegmentsAndTheEndRecord) {
   RecordEncoder one(ram, 0x100, 0x102, 0);
   while (one.next(out)) {
   }
-  EXPECT_EQ(out, ":03000000010203F7\r\n:00000001FF\r\n");
+  EXPECT_EQ(out, ":020000020000FC\r\n:03000000010203F7\r\n:00000001FF\r\n");
 
   // PC addresses from FFFEH: two bytes up to the segment end, then a segment record.
   out.clear();
   RecordEncoder across(ram, 0x100, 0x103, 0xFFFE);
   while (across.next(out)) {
   }
-  EXPECT_EQ(out, ":02FFFE000102FE\r\n:020000021000EC\r\n:020000000304F7\r\n:00000001FF\r\n");
+  EXPECT_EQ(out, ":020000020000FC\r\n:02FFFE000102FE\r\n:020000021000EC\r\n:020000000304F7\r\n:00000001FF\r\n");
 }
 
 TEST(FenkRamRecords, DecoderStoresWhatTheEncoderWrites) {

@@ -155,7 +155,7 @@ class PosixSerialPort : public SerialPort {
   PortWait wait_readable(Millis limit, bool watch_keys) override {
     auto deadline = SerialClock::now() + limit;
     for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {serial_key_fd(), POLLIN, 0}};
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {watch_keys ? serial_key_fd() : -1, POLLIN, 0}};
       int nfds = watch_keys && fds[1].fd >= 0 ? 2 : 1;
       auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
       int r = poll(fds, nfds, poll_ms(left));
@@ -169,7 +169,7 @@ class PosixSerialPort : public SerialPort {
   }
 
   PortWait pause(Millis limit, bool watch_keys) override {
-    pollfd key{serial_key_fd(), POLLIN, 0};
+    pollfd key{watch_keys ? serial_key_fd() : -1, POLLIN, 0};
     bool keys = watch_keys && key.fd >= 0;
     int r = poll(keys ? &key : nullptr, keys ? 1 : 0, poll_ms(limit));
     return r > 0 ? PortWait::KEY : PortWait::TIMED_OUT;

@@ -36,7 +36,8 @@ class ListReader {
     for (int i = 0; i < n && open_ && ok(); ++i) next();
   }
   // The 16 name characters; a line that ends early gives blanks.
-  void name(char* out, bool map_d) {
+  // Kept out of line: inlined, GCC 12 at -O3 misjudges the size of out (-Wstringop-overflow).
+  [[gnu::noinline]] void name(char (&out)[CHIP_NAME_LEN], bool map_d) {
     for (int i = 0; i < CHIP_NAME_LEN; ++i) {
       uint8_t c = open_ && ok() ? next() : ' ';
       if (c == '\n' || !ok()) c = ' ';
