@@ -27,3 +27,4 @@ run() {
 # One line per benchmark program (bench/<name>.cc):
 run program_frame "$@"
 run buffer_bench "$@"
+run print_bench "$@"
