@@ -10,6 +10,7 @@
 #include "app/screen_text.h"
 #include "platform/printer_device.h"
 #include "print/buffer_dump.h"
+#include "print/chip_list_printout.h"
 
 namespace talveros {
 
@@ -98,6 +99,13 @@ void print_key(KeyCode key, ParamBlock& p) {
       break;
     case '1':
       print_buffer(p);
+      break;
+    case '2':
+    case '3':
+      if (!print_device_chip_list(p, key == '2' ? ChipList::FULL : ChipList::USER)) {
+        next_menu = MENU_MAIN;  // the main loop reports the broken connection
+        return;
+      }
       break;
     case '4':
       enter_printer_name(p);
