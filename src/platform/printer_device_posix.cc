@@ -173,6 +173,7 @@ std::unique_ptr<PrinterStream> open_queue(const std::vector<std::string>& comman
     ::close(exec_error[0]);
     int null = ::open("/dev/null", O_WRONLY);
     if (dup2(text[0], 0) < 0 || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+    if (null > 2) ::close(null);
     signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
