@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/app_state.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
@@ -46,6 +48,18 @@ TEST_F(PrintMenu, PainterClampsLinesPerPage) {
     EXPECT_EQ(screen().text(11, 27, 3), c.shown);
     EXPECT_EQ(static_cast<int16_t>(p.lines_per_page), c.kept);
   }
+}
+
+// A settings file from elsewhere may hold any bytes as the name: they are shown harmlessly and
+// open nothing.
+TEST_F(PrintMenu, ForeignNameIsShownWithoutControlCodesAndOpensNothing) {
+  start();
+  std::memcpy(p.printer_name, "\x1b[2J/x", 6);  // no NUL in the area
+  term().type("1");
+  enter_menu(MENU_PRINT);
+  EXPECT_EQ(screen().text(10, 27, 7), "?[2J/x ");
+  EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue");
+  EXPECT_EQ(message(), "Ungueltiger Druckername.");
 }
 
 TEST_F(PrintMenu, PrinterNameMustBeOneOfTheSix) {
