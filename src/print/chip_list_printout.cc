@@ -13,6 +13,9 @@
 namespace talveros {
 namespace {
 
+// Far longer than one character takes at any speed the FENK runs at.
+constexpr Millis END_LINE_QUIET{50};
+
 bool exchange(ParamBlock& p, const char* command) {
   set_field_text(p.command_line, command);
   exchange_short(p);
@@ -28,13 +31,20 @@ bool start_list_output(ParamBlock& p, const char* list_command) {
   return line_state != LINE_BREAK;
 }
 
-// The end mark opens the list's last line; the rest of that line is still on its way and would
-// otherwise arrive as the start of the next reply. A line that never ends is no broken link.
+// The end mark opens the list's last line. Whatever of that line the FENK still sends would
+// arrive as the start of the next reply, so it is taken in and dropped: up to the line feed, or
+// until the line has been quiet for a moment (a FENK that ends with the mark sends nothing more).
 void skip_end_line() {
-  line_state = LINE_OK;
-  while (line_state == LINE_OK && read_byte_timed() != '\n') {
+  for (;;) {
+    for (int n = rx_unread(); n > 0; --n) {
+      line_state = LINE_OK;
+      uint8_t c = read_byte_timed();
+      line_state = LINE_END;
+      if (c == '\n') return;
+    }
+    SerialPort* port = serial_port();
+    if (!port || port->wait_readable(END_LINE_QUIET, false) != PortWait::READY) return;
   }
-  line_state = LINE_END;
 }
 
 }  // namespace
@@ -53,6 +63,7 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer) {
     if (at_line_start && !key) key = console().key_pending();
     at_line_start = c == '\n';
     if (forwarder.take(c, key)) {
+      line_state = LINE_END;
       skip_end_line();
     }
   }
