@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "testing/pty_session.h"
@@ -88,6 +89,56 @@ TEST_F(PrintE2E, DumpIntoThePrintQueue) {
   dir.write_file("lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
   s->send("1");
   ASSERT_TRUE(s->wait_for_text("Geraetefehler beim Drucken.")) << s->screen().all();
+}
+
+// The chip lists of fenk-sim over a real pty linked as COM1, printed into a PRN file.
+TEST_F(PrintE2E, ChipListsOfTheSimulator) {
+  dir.write_file("PRN", "");
+  auto sim = std::make_unique<PtySession>(
+      FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1", "--log", "fenk.log", "--user-list", "AM27C256,dPD27C256"},
+      dir.path());
+  ASSERT_TRUE(sim->wait_for_text("bereit")) << sim->screen().all();
+  auto s = start();
+
+  s->send("3");
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet!")) << s->screen().all();
+  std::string user = dir.read_file("PRN");
+  EXPECT_EQ(user.rfind("FENK   Anwen\xE6" "erliste (Drucker)\r\n", 0), 0u) << user;  // every 'd' is one
+  EXPECT_NE(user.find("AM27C256"), std::string::npos);
+  EXPECT_NE(user.find("\xE6PD27C256"), std::string::npos);
+  EXPECT_EQ(user.find('d'), std::string::npos);
+  EXPECT_EQ(user.substr(user.size() - 3), "\r\n\f");  // the mark is not printed; the page closes
+
+  dir.write_file("PRN", "");
+  s->send("2");
+  ASSERT_TRUE(s->wait_until([&](auto&) { return dir.read_file("PRN").size() > 0; }) &&
+              s->wait_for_text("Drucken beendet!"))
+      << s->screen().all();
+  std::string full = dir.read_file("PRN");
+  EXPECT_EQ(full.rfind("FENK   Schaltkreisliste (Drucker)\r\n", 0), 0u);
+  size_t lines = 0, feeds = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    if (full[i] == '\n') {
+      ++lines;
+      EXPECT_EQ(full[i - 1], '\r');
+    }
+    if (full[i] == '\f') ++feeds;
+  }
+  EXPECT_GT(lines, 68u);
+  EXPECT_EQ(feeds, lines / 68 + (lines % 68 != 0));
+  EXPECT_EQ(full.find('d'), std::string::npos);
+
+  std::ifstream in(dir.file("fenk.log"));
+  std::vector<std::string> log;
+  for (std::string l; std::getline(in, l);) log.push_back(l);
+  EXPECT_EQ(log, (std::vector<std::string>{"U00", "R1,A,1,0", "O", "X", "S", "S", "R1,A,1,0", "O", "X"}));
+
+  // The simulator falls silent: the printout ends in the main menu.
+  sim->send("silent on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
+  s->send("2");
+  ASSERT_TRUE(s->wait_for_text("REMOTE CONTROL unterbrochen !")) << s->screen().all();
+  EXPECT_EQ(s->screen().text(2, 3, 10), "HAUPTMENUE");
 }
 
 }  // namespace
