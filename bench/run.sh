@@ -28,6 +28,7 @@ run() {
 # One line per benchmark program (bench/<name>.cc):
 run program_frame "$@"
 run buffer_bench "$@"
+run print_bench "$@"
 run formats_bench "$@"
 run serial_link "$@"
 run transfer_bench "$@"

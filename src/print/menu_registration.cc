@@ -1,8 +1,11 @@
 #include "app/main_loop.h"
+#include "print/print_menu.h"
 
 namespace talveros {
 
-// The menus of this subsystem are not built yet: they keep the placeholders.
-void register_print_menus() {}
+void register_print_menus() {
+  menu_display_handlers[MENU_PRINT] = print_display;
+  menu_key_handlers[MENU_PRINT] = print_key;
+}
 
 }  // namespace talveros

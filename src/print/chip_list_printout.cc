@@ -1,0 +1,99 @@
+#include "print/chip_list_printout.h"
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/screen.h"
+#include "print/chip_list_forwarder.h"
+#include "remote/commands.h"
+#include "serial/command_exchange.h"
+#include "serial/uart.h"
+
+namespace talveros {
+namespace {
+
+// Far longer than one character takes at any speed the FENK runs at.
+constexpr Millis END_LINE_QUIET{50};
+
+bool exchange(ParamBlock& p, const char* command) {
+  set_field_text(p.command_line, command);
+  exchange_short(p);
+  return line_state != LINE_BREAK;
+}
+
+bool start_list_output(ParamBlock& p, const char* list_command) {
+  if (!exchange(p, list_command) || !exchange(p, CMD_ROUTE_LIST_TO_PRINTER) || !exchange(p, CMD_OUTPUT)) {
+    return false;
+  }
+  set_field_text(p.command_line, CMD_EXECUTE);
+  send_command(p);
+  return line_state != LINE_BREAK;
+}
+
+// The end mark opens the list's last line. Whatever of that line the FENK still sends would
+// arrive as the start of the next reply, so it is taken in and dropped: up to the line feed, or
+// until the line has been quiet for a moment (a FENK that ends with the mark sends nothing more).
+void skip_end_line() {
+  for (;;) {
+    for (int n = rx_unread(); n > 0; --n) {
+      line_state = LINE_OK;
+      uint8_t c = read_byte_timed();
+      line_state = LINE_END;
+      if (c == '\n') return;
+    }
+    SerialPort* port = serial_port();
+    if (!port || port->wait_readable(END_LINE_QUIET, false) != PortWait::READY) return;
+  }
+}
+
+}  // namespace
+
+void print_chip_list(ParamBlock& p, PrinterStream& printer) {
+  uart_select_port(p);
+  rx_install(p);
+  line_state = LINE_OK;
+  ChipListForwarder forwarder(printer, p.lines_per_page);
+  // Keys are looked for at the start of every line, not for every character.
+  bool at_line_start = true;
+  bool key = false;
+  while (line_state == LINE_OK) {
+    uint8_t c = read_byte_timed();
+    if (line_state != LINE_OK) break;
+    if (at_line_start && !key) key = console().key_pending();
+    at_line_start = c == '\n';
+    if (forwarder.take(c, key)) {
+      line_state = LINE_END;
+      skip_end_line();
+    }
+  }
+  forwarder.finish();
+  printer.close();
+  if (printer.error()) {
+    show_message("Geraetefehler beim Drucken.");
+  } else if (line_state == LINE_END) {
+    show_message("Drucken beendet!");
+  }
+  rx_remove(p);
+}
+
+bool print_device_chip_list(ParamBlock& p, ChipList list) {
+  show_message("Bitte warten ..." + std::string(30, ' '));
+  std::string name(field_text(p.printer_name));
+  if (name.empty()) {
+    show_message("Kein Druckername angegeben.");
+    return true;
+  }
+  std::unique_ptr<PrinterStream> printer = open_printer(name);
+  if (!printer) {
+    show_message("Ungueltiger Druckername.");
+    return true;
+  }
+  if (!start_list_output(p, list == ChipList::FULL ? CMD_LIST_SELECT : CMD_USER_LIST)) return false;
+  print_chip_list(p, *printer);
+  if (line_state == LINE_BREAK) return false;
+  if (list == ChipList::USER && !exchange(p, CMD_LIST_SELECT)) return false;
+  return true;
+}
+
+}  // namespace talveros

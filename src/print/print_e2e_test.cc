@@ -1,0 +1,145 @@
+// The print menu of the real program: a dump into a FIFO whose reader is this test, and into the
+// print queue, where lp is a stand-in found on the PATH.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+
+class PrintE2E : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> start() {
+    auto s = std::make_unique<PtySession>(TALVEROS_BINARY, std::vector<std::string>{}, dir.path());
+    EXPECT_TRUE(s->wait_for_text("Auswahl:")) << s->screen().all();
+    s->send("A");
+    EXPECT_TRUE(s->wait_for_text("Zeilen pro Seite")) << s->screen().all();
+    return s;
+  }
+  testing::TempDir dir;
+};
+
+// The working range 00000-007FF after start-up: 128 lines of FFh, a page break after line 68 and
+// the closing form feed.
+std::string expected_dump() {
+  std::string out;
+  for (int line = 0; line < 128; ++line) {
+    char address[8];
+    snprintf(address, sizeof address, "%05X", line * 16);
+    out += std::string(address) + ":  FF FF FF FF FF FF FF FF-FF FF FF FF FF FF FF FF  :                :\r\n";
+    if (line == 67) out += '\f';
+  }
+  return out + '\f';
+}
+
+TEST_F(PrintE2E, DumpIntoAFifo) {
+  ASSERT_EQ(mkfifo(dir.file("LPT2").c_str(), 0644), 0);
+  int reader = open(dir.file("LPT2").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto s = start();
+  s->send("4");
+  for (char c : std::string("lpt2\r")) s->send(std::string(1, c));  // one key at a time
+  ASSERT_TRUE(s->wait_until([](auto& v) { return v.text(10, 27, 4) == "LPT2"; })) << s->screen().all();
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet.")) << s->screen().all();
+
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    pollfd pfd{reader, POLLIN, 0};
+    if (poll(&pfd, 1, 2000) <= 0) break;
+    ssize_t n = read(reader, buf, sizeof buf);
+    if (n <= 0) break;  // the program closed its end
+    got.append(buf, static_cast<size_t>(n));
+  }
+  close(reader);
+  EXPECT_EQ(got, expected_dump());
+  s->send("\x1b");
+  s->send("\x1b");
+  s->send("J");
+  EXPECT_EQ(s->wait_exit(), 255);
+}
+
+TEST_F(PrintE2E, DumpIntoThePrintQueue) {
+  dir.write_file("lp", "#!/bin/sh\necho \"$@\" > lp-args\ncat > lp-job\necho 'request id is PRN-1'\n");
+  chmod(dir.file("lp").c_str(), 0755);
+  const char* old_path = getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  setenv("PATH", (dir.path() + ":" + saved).c_str(), 1);
+  auto s = start();
+  setenv("PATH", saved.c_str(), 1);
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet.")) << s->screen().all();
+  EXPECT_FALSE(s->screen().contains("request id")) << s->screen().all();
+  EXPECT_EQ(dir.read_file("lp-args"), "-s\n");
+  EXPECT_EQ(dir.read_file("lp-job"), expected_dump());
+
+  // A queue that refuses the job.
+  dir.write_file("lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Geraetefehler beim Drucken.")) << s->screen().all();
+}
+
+// The chip lists of fenk-sim over a real pty linked as COM1, printed into a PRN file.
+TEST_F(PrintE2E, ChipListsOfTheSimulator) {
+  dir.write_file("PRN", "");
+  auto sim = std::make_unique<PtySession>(
+      FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1", "--log", "fenk.log", "--user-list", "AM27C256,dPD27C256"},
+      dir.path());
+  ASSERT_TRUE(sim->wait_for_text("bereit")) << sim->screen().all();
+  auto s = start();
+
+  s->send("3");
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet!")) << s->screen().all();
+  std::string user = dir.read_file("PRN");
+  EXPECT_EQ(user.rfind("FENK   Anwen\xE6" "erliste (Drucker)\r\n", 0), 0u) << user;  // every 'd' is one
+  EXPECT_NE(user.find("AM27C256"), std::string::npos);
+  EXPECT_NE(user.find("\xE6PD27C256"), std::string::npos);
+  EXPECT_EQ(user.find('d'), std::string::npos);
+  EXPECT_EQ(user.substr(user.size() - 3), "\r\n\f");  // the mark is not printed; the page closes
+
+  dir.write_file("PRN", "");
+  s->send("2");
+  ASSERT_TRUE(s->wait_until([&](auto&) { return dir.read_file("PRN").size() > 0; }) &&
+              s->wait_for_text("Drucken beendet!"))
+      << s->screen().all();
+  std::string full = dir.read_file("PRN");
+  EXPECT_EQ(full.rfind("FENK   Schaltkreisliste (Drucker)\r\n", 0), 0u);
+  size_t lines = 0, feeds = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    if (full[i] == '\n') {
+      ++lines;
+      EXPECT_EQ(full[i - 1], '\r');
+    }
+    if (full[i] == '\f') ++feeds;
+  }
+  EXPECT_GT(lines, 68u);
+  EXPECT_EQ(feeds, lines / 68 + (lines % 68 != 0));
+  EXPECT_EQ(full.find('d'), std::string::npos);
+
+  std::ifstream in(dir.file("fenk.log"));
+  std::vector<std::string> log;
+  for (std::string l; std::getline(in, l);) log.push_back(l);
+  EXPECT_EQ(log, (std::vector<std::string>{"U00", "R1,A,1,0", "O", "X", "S", "S", "R1,A,1,0", "O", "X"}));
+
+  // The simulator falls silent: the printout ends in the main menu.
+  sim->send("silent on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
+  s->send("2");
+  ASSERT_TRUE(s->wait_for_text("REMOTE CONTROL unterbrochen !")) << s->screen().all();
+  EXPECT_EQ(s->screen().text(2, 3, 10), "HAUPTMENUE");
+}
+
+}  // namespace
+}  // namespace talveros
