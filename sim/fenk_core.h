@@ -1,0 +1,135 @@
+// The simulated FENK: takes the bytes the PC sends and produces the bytes it answers, with the
+// FENK's memory (status block, split capability, device parameters, user-list flag, checksum,
+// error details), its chip list and user list, its RAM and a socket with a simulated chip.
+//
+// The core has no clock and no I/O: fenk-sim (main.cc) drives it over a pty, FenkLink
+// (fenk_link.h) over the in-memory serial device. Output is produced only while the PC holds
+// DTR/RTS on; the driver asks take_output() for what may go out.
+//
+// New commands: add a case to FenkCore::execute (the line parser) and, where "X" starts them,
+// to FenkCore::execute_x.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "chip_catalog.h"
+
+namespace fenk {
+
+// What a function run should do instead of its normal outcome.
+struct Failure {
+  char report = 0;        // 'W', 'N', 'D', 'S', 'A', 'M': the error report's kind (index 2)
+  char chip_kind = 0;     // chip failure: the letter at index 14 ('L', 'H', 'T', 'R', 'A', 'S', ' ')
+  bool active() const { return report != 0 || chip_kind != 0; }
+};
+
+struct FenkOptions {
+  size_t ram_size = 256 * 1024;
+  std::vector<std::string> user_list;  // type names, in order
+};
+
+class FenkCore {
+ public:
+  explicit FenkCore(FenkOptions options = {});
+
+  // A byte from the PC.
+  void receive(uint8_t byte);
+  // Bytes ready to go to the PC (all of them; the driver honours DTR/RTS).
+  std::string take_output();
+  bool has_output() const { return !out_.empty(); }
+  bool cts() const { return cts_; }
+
+  // The simulated situation.
+  void set_chip_inserted(bool on) { chip_inserted_ = on; }
+  void set_chip_reversed(bool on) { chip_reversed_ = on; }
+  // Fills the chip in the socket: blank (FFh) or programmed with a pattern.
+  void set_chip_blank(bool blank);
+  // The next function run fails this way (once).
+  void fail_next_run(Failure f) { failure_ = f; }
+  // The START/STOP key: breaks off a transfer from the FENK (a '!' goes out).
+  void press_start_stop();
+  // A silent FENK takes everything and answers nothing.
+  void set_silent(bool on) { silent_ = on; }
+  void set_cts(bool on) { cts_ = on; }
+  // The type the socket's chip identifies as (automatic identification).
+  void set_socket_type(ChipRef ref) { socket_type_ = ref; }
+
+  // Inspection (tests and the command log).
+  const std::vector<std::string>& commands() const { return commands_; }
+  void clear_commands() { commands_.clear(); }
+  const std::vector<uint8_t>& ram() const { return ram_; }
+  std::vector<uint8_t>& ram() { return ram_; }
+  const std::vector<uint8_t>& chip() const { return chip_; }
+  ChipRef selected() const { return selected_; }
+  const ChipType& selected_type() const;
+  const std::vector<ChipRef>& user_list() const { return user_list_; }
+  const ChipCatalog& catalog() const { return catalog_; }
+  uint8_t memory(uint32_t address) const;
+  // The whole list output of "O", "X" as it goes out (chip list or user list).
+  std::string chip_list_text(bool for_printer) const;
+  std::string user_list_text(bool for_printer) const;
+
+ private:
+  void execute(const std::string& line);
+  bool try_execute(const std::string& line);
+  void execute_x();
+  void reply(char letter, char status);
+  void reply_text(const std::string& text);
+  void refresh_status();
+  void write_text(uint32_t address, const std::string& text, size_t width);
+  void write_hex5(uint32_t address, uint32_t value);
+  bool accept_function_line(const std::string& line);
+  void run_function();
+  void finish_run_success();
+  void finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte, uint8_t chip_byte);
+  void receive_hex(uint8_t byte);
+  void send_ram_as_hex();
+  bool split_allowed(char digit) const;
+  std::string split_name() const;
+
+  const ChipCatalog& catalog_;
+  std::vector<uint8_t> sysmem_;
+  std::vector<uint8_t> ram_;
+  std::vector<uint8_t> chip_;
+  std::vector<ChipRef> user_list_;
+  std::vector<std::string> commands_;
+  std::string line_;
+  std::string out_;
+
+  ChipRef selected_{0, 0, 8};
+  ChipRef socket_type_{0, 0, 8};
+  char function_ = 'C';
+  char split_digit_ = '0';
+  uint32_t ram_start_ = 0;
+  uint32_t chip_start_ = 0;
+  uint32_t chip_end_ = 0;
+  char mode_ = 'S';         // last mode command: 'S' list/selection, 'U' user list, 'L', 'D', a function letter
+  bool route_printer_ = false;
+  bool output_armed_ = false;
+  int n_count_ = 0;         // "N"s since the last other command
+  int report_phase_ = 0;    // 1: the next "N" gets the error report, 2: the short "N" after it
+  std::string pending_report_;
+  bool define_pending_ = false;
+  ChipRef define_ref_{};
+  bool define_extend_ = false;
+
+  // Transfers.
+  bool to_fenk_armed_ = false;
+  bool from_fenk_armed_ = false;
+  bool receiving_hex_ = false;
+  std::string hex_record_;
+  uint32_t hex_segment_ = 0;
+  uint32_t xfer_from_ = 0, xfer_to_ = 0, xfer_pc_start_ = 0;
+  bool start_stop_pressed_ = false;
+
+  bool chip_inserted_ = true;
+  bool chip_reversed_ = false;
+  bool silent_ = false;
+  bool cts_ = true;
+  Failure failure_{};
+};
+
+}  // namespace fenk

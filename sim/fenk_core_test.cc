@@ -1,0 +1,219 @@
+// The simulated FENK through the PC's own command exchange on the in-memory line: the answers the
+// remote-control menus rely on (reply lengths, positions, marks) and the simulated situations.
+#include "fenk_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/app_state.h"
+#include "fenk_link.h"
+#include "remote/commands.h"
+#include "serial/command_exchange.h"
+#include "serial/uart.h"
+#include "testing/screen_test.h"
+
+namespace fenk {
+namespace {
+
+using namespace talveros;
+
+// A screen is there because a rejected line shows its message.
+class Fenk : public talveros::testing::ScreenTest {
+ protected:
+  Fenk() {
+    start();
+    line_state = LINE_OK;
+  }
+  void short_command(const char* text) {
+    set_field_text(p.command_line, text);
+    exchange_short(p);
+  }
+  void memory_read(const char* text, int window_end) {
+    set_field_text(p.command_line, text);
+    p.response_from = 0;
+    p.response_to = static_cast<int16_t>(window_end);
+    p.response[window_end] = 0;
+    exchange_command(p);
+  }
+  void param_line(const std::string& text, int from) {
+    std::memset(p.param_line, 0, sizeof p.param_line);
+    std::memcpy(p.param_line, text.data(), text.size());
+    p.param_from = static_cast<int16_t>(from);
+    p.param_to = static_cast<int16_t>(text.size() - 1);
+    send_command_free_param();
+  }
+  void send_command_free_param() {
+    line_state = LINE_OK;
+    uart_select_port(p);
+    talveros::send_param_line(p);
+  }
+  std::string response(int from, int len) { return std::string(p.response + from, static_cast<size_t>(len)); }
+  // "N", "N", "X" as the function run sends them; returns the status character of "X".
+  char run() {
+    for (int i = 0; i < 2; ++i) {
+      set_field_text(p.command_line, CMD_NEXT);
+      send_command(p);
+      receive_until_mark(p);
+    }
+    set_field_text(p.command_line, CMD_EXECUTE);
+    exchange_short_wait(p);
+    return p.response[2];
+  }
+  void error_report() {
+    set_field_text(p.command_line, CMD_NEXT);
+    send_command(p);
+    receive_until_mark(p);
+  }
+
+  FenkLink fenk;
+};
+
+TEST_F(Fenk, StatusQueryShowsTheSelectedTypeRangeAndSplit) {
+  short_command("C");
+  memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
+  ASSERT_EQ(line_state, LINE_OK);
+  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "AM27C256   ");
+  EXPECT_EQ(response(STATUS_CHIP_START, 5), "00000");
+  EXPECT_EQ(response(STATUS_CHIP_END, 5), "07FFF");
+  EXPECT_EQ(response(STATUS_RAM_START, 5), "00000");
+  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), "BYTE-WISE");
+  EXPECT_EQ(p.response[18], 'N');  // no user list yet
+  memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
+  EXPECT_EQ(p.response[2], 0);
+
+  // A 16-bit NEC type: the name's 'd' arrives as the micro sign, the split list is the 16-bit one.
+  ChipRef ref;
+  ASSERT_TRUE(find_type_by_name(fenk.core().catalog(), "dPD27C1024", &ref));
+  char line[16];
+  std::snprintf(line, sizeof line, "S%d,%02X,%02X\r", ref.group, ref.manufacturer, ref.type);
+  param_line(line, 0);
+  EXPECT_EQ(line_state, LINE_OK);
+  short_command("C");
+  memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
+  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "\xE6PD27C1024 ");
+  EXPECT_EQ(response(STATUS_CHIP_END, 5), "1FFFF");
+  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), " 16B-WISE");
+  memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
+  EXPECT_EQ(p.response[2], 1);
+}
+
+TEST_F(Fenk, TheChipListHasThreeGroupsAndAFewHundredTypesInTheListLayout) {
+  std::string text = fenk.core().chip_list_text(false);
+  std::istringstream in(text);
+  std::string line;
+  int groups = 0, types = 0, mark = 0;
+  bool micro = false;
+  std::getline(in, line);  // heading
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '*') ++mark;
+    if (line[0] == 'C') ++groups;
+    if (line[0] == 'S' && line[1] != 'E') {
+      ++types;
+      ASSERT_GE(line.size(), 28u) << line;
+      micro |= line.substr(12, 16).find('d') != std::string::npos;
+    }
+  }
+  EXPECT_EQ(groups, 3);
+  EXPECT_EQ(mark, 1);
+  EXPECT_EQ(static_cast<size_t>(types), type_count(fenk.core().catalog()));
+  EXPECT_GE(types, 250);
+  EXPECT_TRUE(micro);
+}
+
+TEST_F(Fenk, ListOutputFollowsOAndXAndTheUserListFlagFollowsDefinitions) {
+  short_command(CMD_USER_LIST);
+  EXPECT_EQ(p.response[2], '!');  // empty at start
+  short_command(CMD_ROUTE_LIST_TO_PC);
+  short_command(CMD_OUTPUT);
+  set_field_text(p.command_line, CMD_EXECUTE);
+  send_command(p);
+  EXPECT_EQ(fenk.line().queued_for_pc(), fenk.core().user_list_text(false).size());
+
+  short_command(CMD_USER_LIST_DEFINE);
+  param_line("D0,0,00,02\r", 0);
+  EXPECT_EQ(line_state, LINE_OK);
+  short_command(CMD_EXECUTE);
+  param_line("D1,1,01,00\r", 0);
+  short_command(CMD_EXECUTE);
+  ASSERT_EQ(fenk.core().user_list().size(), 2u);
+  EXPECT_EQ(fenk.core().user_list()[1], (ChipRef{1, 1, 0}));
+  short_command(CMD_USER_LIST);
+  EXPECT_EQ(p.response[2], '*');
+  memory_read(CMD_READ_USER_LIST_FLAG, USER_LIST_FLAG_WINDOW_END);
+  EXPECT_EQ(p.response[2], 'J');
+}
+
+TEST_F(Fenk, RejectedLinesAnswerWithTheExclamationMark) {
+  short_command("P");
+  const struct {
+    const char* line;
+    int from;
+    int16_t state;
+  } cases[] = {
+      {"P0,00000,00000,07FFF\r", 0, LINE_OK},
+      {"P0,00000,00000,08000\r", 0, LINE_FAULT},  // past the chip's end
+      {"P0,00000,00100,000FF\r", 0, LINE_FAULT},  // start above end
+      {"P7,00000,00000,07FFF\r", 0, LINE_FAULT},  // no such split digit
+      {"P3,3FFFF,00000,07FFF\r", 0, LINE_FAULT},  // RAM overflow
+      {"XXXXXXXXB00000,07FFF\r", 8, LINE_OK},
+      {"S9,00,00\r", 0, LINE_FAULT},
+      {"L0,1,3\r", 0, LINE_OK},
+      {"L2,0,0\r", 0, LINE_FAULT},
+  };
+  for (const auto& c : cases) {
+    param_line(c.line, c.from);
+    EXPECT_EQ(line_state, c.state) << c.line;
+  }
+  memory_read(CMD_READ_DEVICE_PARAMS, DEVICE_PARAMS_WINDOW_END);
+  EXPECT_EQ(response(2, 3), std::string("\0\1\3", 3));
+}
+
+TEST_F(Fenk, FunctionRunsSucceedOrReportWhatFailed) {
+  // Blank check of a blank chip, then of a programmed one.
+  short_command("B");
+  EXPECT_EQ(run(), '*');
+  fenk.core().set_chip_blank(false);
+  short_command("B");
+  EXPECT_NE(run(), '*');
+  error_report();
+  EXPECT_EQ(p.response[REPORT_CHIP_FAILED], '!');
+  memory_read(CMD_READ_ERROR_DETAILS, ERROR_DETAILS_WINDOW_END);
+  EXPECT_EQ(p.response[2], ':');  // one line: chip data and address
+  EXPECT_EQ(response(ERROR_FIRST_ADDRESS, 5), "00000");
+  short_command(CMD_NEXT);
+
+  // Report kinds that come from the situation or are injected.
+  fenk.core().set_chip_inserted(false);
+  short_command("E");
+  EXPECT_NE(run(), '*');
+  error_report();
+  EXPECT_EQ(p.response[REPORT_KIND], 'N');
+  EXPECT_NE(p.response[REPORT_CHIP_FAILED], '!');
+  fenk.core().set_chip_inserted(true);
+  fenk.core().fail_next_run({'W', 0});
+  short_command("V");
+  EXPECT_NE(run(), '*');
+  error_report();
+  EXPECT_EQ(p.response[REPORT_KIND], 'W');
+
+  // Checksums land where the checksum read looks.
+  fenk.core().set_chip_blank(true);
+  short_command("A");
+  param_line("XXXXXXXXA00000,000FF\r", 8);
+  EXPECT_EQ(run(), '*');
+  memory_read(CMD_READ_CHECKSUM, CHECKSUM_WINDOW_END);
+  EXPECT_EQ(response(2, 4), "FF00");  // 256 x FFh
+}
+
+TEST_F(Fenk, ASilentFenkIsATimeOut) {
+  fenk.core().set_silent(true);
+  short_command("S");
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(fenk.core().commands(), std::vector<std::string>{"S"});
+}
+
+}  // namespace
+}  // namespace fenk

@@ -1,0 +1,269 @@
+#include "platform/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "serial/uart.h"
+
+namespace talveros {
+namespace {
+
+// The driver's output queue is kept this short, so that a CTS drop stops the flow within a few
+// characters although the kernel itself does no flow control.
+constexpr int MAX_QUEUED_OUTPUT = 4;
+
+std::string error_text(int err, const std::string& path) { return std::string(std::strerror(err)) + ": " + path; }
+
+int poll_ms(Millis d) {
+  auto ms = d.count();
+  if (ms < 0) return 0;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+speed_t speed_constant(int speed) {
+  switch (speed) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B19200;
+  }
+}
+
+bool is_console(const std::string& path) {
+  char real[PATH_MAX];
+  if (!realpath(path.c_str(), real)) return false;
+  std::string r = real;
+  if (r.rfind("/dev/", 0) != 0) return false;
+  std::ifstream in("/proc/consoles");
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const std::string& name : console_device_names(text.str()))
+    if (r == "/dev/" + name) return true;
+  return false;
+}
+
+class PosixSerialPort : public SerialPort {
+ public:
+  PosixSerialPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+    int lines = 0;
+    modem_lines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
+    set_dtr_rts(false);  // Linux raised them on open
+    serial_struct ss;
+    if (ioctl(fd_, TIOCGSERIAL, &ss) == 0) {
+      ss.flags |= ASYNC_LOW_LATENCY;
+      ioctl(fd_, TIOCSSERIAL, &ss);
+    }
+  }
+  ~PosixSerialPort() override {
+    flock(fd_, LOCK_UN);
+    close(fd_);
+  }
+
+  bool configure(int baud) override {
+    termios t;
+    if (tcgetattr(fd_, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | CRTSCTS);
+    t.c_cflag |= CS7 | CLOCAL | CREAD;
+    t.c_iflag = IGNPAR;
+    t.c_oflag = 0;
+    t.c_lflag = 0;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    speed_t s = speed_constant(serial_speed_for(baud));
+    cfsetispeed(&t, s);
+    cfsetospeed(&t, s);
+    return tcsetattr(fd_, TCSANOW, &t) == 0;
+  }
+
+  void set_dtr_rts(bool on) override {
+    dtr_rts_ = on;
+    if (!modem_lines_) return;
+    int bits = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+  }
+  bool dtr_rts() const override { return dtr_rts_; }
+
+  bool cts() override {
+    if (!modem_lines_) return true;
+    int lines = 0;
+    if (ioctl(fd_, TIOCMGET, &lines) != 0) return true;
+    return (lines & TIOCM_CTS) != 0;
+  }
+  bool cts_always_on() override { return !modem_lines_; }
+
+  bool write(const uint8_t* data, size_t n, Millis limit) override {
+    auto deadline = SerialClock::now() + limit;
+    size_t done = 0;
+    while (done < n) {
+      if (modem_lines_) {
+        int queued = 0;
+        if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > MAX_QUEUED_OUTPUT) {
+          if (SerialClock::now() >= deadline) return false;
+          poll(nullptr, 0, 1);
+          continue;
+        }
+      }
+      size_t chunk = modem_lines_ ? 1 : n - done;
+      ssize_t w = ::write(fd_, data + done, chunk);
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
+        if (left.count() <= 0) return false;
+        pollfd pfd{fd_, POLLOUT, 0};
+        int r = poll(&pfd, 1, poll_ms(left));
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
+
+  void drain() override {
+    if (modem_lines_) tcdrain(fd_);
+  }
+  void discard_input() override { tcflush(fd_, TCIFLUSH); }
+
+  PortWait wait_readable(Millis limit, bool watch_keys) override {
+    auto deadline = SerialClock::now() + limit;
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {serial_key_fd(), POLLIN, 0}};
+      int nfds = watch_keys && fds[1].fd >= 0 ? 2 : 1;
+      auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
+      int r = poll(fds, nfds, poll_ms(left));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return PortWait::BROKEN;
+      if (r == 0) return PortWait::TIMED_OUT;
+      if (fds[0].revents & POLLIN) return PortWait::READY;
+      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
+      if (nfds == 2 && fds[1].revents) return PortWait::KEY;
+    }
+  }
+
+  PortWait pause(Millis limit, bool watch_keys) override {
+    pollfd key{serial_key_fd(), POLLIN, 0};
+    bool keys = watch_keys && key.fd >= 0;
+    int r = poll(keys ? &key : nullptr, keys ? 1 : 0, poll_ms(limit));
+    return r > 0 ? PortWait::KEY : PortWait::TIMED_OUT;
+  }
+
+  bool receive(ByteSink& sink) override {
+    size_t room = sink.room();
+    if (room == 0) return true;
+    uint8_t buf[RX_RING_SIZE];
+    if (room > sizeof buf) room = sizeof buf;
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, room);
+      if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) sink.take(buf[i] & 0x7F);
+        return true;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      return false;  // 0 (hang-up) or EIO: the device is gone
+    }
+  }
+
+  SerialClock::time_point now() override { return SerialClock::now(); }
+  std::string name() const override { return name_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool modem_lines_ = false;
+  bool dtr_rts_ = false;
+};
+
+class PosixOpener : public SerialOpener {
+ public:
+  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override {
+    std::string path = serial_port_path(com_port);
+    std::string shown = path;
+    char target[PATH_MAX];
+    ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
+    if (len > 0) shown = std::string(target, static_cast<size_t>(len));
+    auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
+      if (reason) *reason = std::move(why);
+      return nullptr;
+    };
+    if (is_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(error_text(errno, shown));
+    if (!isatty(fd)) {
+      close(fd);
+      return fail(error_text(ENOTTY, shown));
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int err = errno == EWOULDBLOCK ? EBUSY : errno;
+      close(fd);
+      return fail(error_text(err, shown));
+    }
+    return std::make_unique<PosixSerialPort>(fd, shown);
+  }
+};
+
+}  // namespace
+
+SerialOpener& posix_serial_opener() {
+  static PosixOpener opener;
+  return opener;
+}
+
+std::string serial_port_path(int com_port) {
+  const char* entry = com_port == 1 ? "COM1" : "COM2";
+  struct stat st;
+  if (lstat(entry, &st) == 0) return entry;
+  return com_port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+std::vector<std::string> console_device_names(std::string_view text) {
+  std::vector<std::string> names;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    size_t a = line.find_first_not_of(" \t");
+    if (a != std::string_view::npos) {
+      size_t b = line.find_first_of(" \t", a);
+      names.emplace_back(line.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a));
+    }
+    pos = end + 1;
+  }
+  return names;
+}
+
+int serial_speed_for(int baud_rate) {
+  switch (baud_rate) {
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200: return baud_rate;
+    default: return 19200;
+  }
+}
+
+}  // namespace talveros

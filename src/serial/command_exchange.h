@@ -1,0 +1,36 @@
+// The command exchange with the FENK: a command text and CR out, the answer into a window of
+// ParamBlock::response; and the parameter line with the FENK's verdict on it. Everything reports
+// through line_state (LINE_BREAK on a time-out or a lost port).
+//
+// How a menu calls an exchange (the texts are in remote/commands.h):
+//   set_field_text(p.command_line, CMD_LIST_SELECT);   // "S"
+//   exchange_short(p);                                 // 3 characters into response[0..2]
+//   if (line_state == LINE_BREAK) { next_menu = MENU_MAIN; show_cursor(); return; }
+//   if (p.response[2] == '!') ...                      // the status character
+// A longer answer: set response_from/to, clear response[response_to], call exchange_command.
+// A parameter line: fill param_line, set param_from/to, call send_param_line (a '!' verdict
+// shows "Falsche Adresse eingegeben !" and leaves LINE_FAULT).
+// receive_reply, receive_reply_wait, receive_until_mark and send_param_line use the port that the
+// latest send_command chose.
+#pragma once
+
+#include "app/param_block.h"
+
+namespace talveros {
+
+inline constexpr int RESPONSE_SIZE = 70;
+inline constexpr int PARAM_LINE_SIZE = 32;
+// What a received lower-case 'd' is stored as: the micro sign of the PC character set.
+inline constexpr uint8_t MICRO_SIGN = 0xE6;
+
+void send_command(ParamBlock& p);
+void receive_reply(ParamBlock& p);
+void receive_reply_wait(ParamBlock& p);
+void receive_until_mark(ParamBlock& p);
+void exchange_command(ParamBlock& p);
+void exchange_command_wait(ParamBlock& p);
+void exchange_short(ParamBlock& p);
+void exchange_short_wait(ParamBlock& p);
+void send_param_line(ParamBlock& p);
+
+}  // namespace talveros

@@ -1,0 +1,239 @@
+// The receive ring, its flow control and the timed, keyed and marked byte operations, on the
+// in-memory line (virtual clock: every time-out here costs no real time).
+#include "serial/uart.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "serial/in_memory_serial.h"
+
+namespace talveros {
+namespace {
+
+bool g_key = false;
+bool test_key_pending() { return g_key; }
+
+class Uart : public ::testing::Test {
+ protected:
+  Uart() : use(line) {
+    set_defaults(p);
+    g_key = false;
+    set_key_probe(test_key_pending);
+    line_state = LINE_OK;
+  }
+  ~Uart() override { set_key_probe(nullptr); }
+
+  void install() {
+    uart_select_port(p);
+    uart_init(p);
+    rx_install(p);
+  }
+  static std::string numbered(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(i % 96 + 32));
+    return s;
+  }
+
+  ParamBlock p{};
+  InMemorySerialDevice line;
+  InstalledSerialOpener use;
+};
+
+TEST_F(Uart, FlowStopsAtThe993rdUnreadByteAndResumesAt123) {
+  std::string data = numbered(1500);
+  line.send_to_pc(data);
+  install();
+  EXPECT_TRUE(line.dtr_rts());
+
+  std::string got;
+  got.push_back(static_cast<char>(read_byte_timed()));
+  // The device was stopped by the 993rd byte; 992 are left unread after the first take.
+  EXPECT_FALSE(line.dtr_rts());
+  EXPECT_EQ(rx_ring.rx_stopped, -1);
+  EXPECT_EQ(line.queued_for_pc(), 1500u - 993u);
+  EXPECT_EQ(rx_unread(), 992);
+
+  int unread_at_resume = -1;
+  while (got.size() < data.size() && line_state == LINE_OK) {
+    int before = rx_unread();
+    got.push_back(static_cast<char>(read_byte_timed()));
+    if (unread_at_resume < 0 && line.dtr_rts()) unread_at_resume = before;
+  }
+  EXPECT_EQ(unread_at_resume, 123);
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_EQ(got, data);  // nothing lost, in order
+}
+
+TEST_F(Uart, ADeviceIgnoringTheStopFillsThe1023SlotsAndLosesTheRest) {
+  std::string data = numbered(1100);
+  line.send_to_pc_ignoring_flow(data);
+  install();
+  EXPECT_EQ(rx_unread(), 1023);
+  EXPECT_FALSE(line.dtr_rts());
+  std::string got;
+  for (int i = 0; i < 1023; ++i) got.push_back(static_cast<char>(read_byte_timed()));
+  EXPECT_EQ(got, data.substr(0, 1023));
+  EXPECT_EQ(line_state, LINE_OK);
+  read_byte_timed();
+  EXPECT_EQ(line_state, LINE_BREAK);
+}
+
+TEST_F(Uart, BytesArriveWithBit7ClearedAndNothingIsTakenBeforeInstall) {
+  line.send_to_pc("\xC1\xE4Z");
+  uart_select_port(p);
+  uart_init(p);
+  EXPECT_FALSE(line.dtr_rts());  // between exchanges the FENK may not send
+  rx_install(p);
+  EXPECT_EQ(read_byte_timed(), 'A');
+  EXPECT_EQ(read_byte_timed(), 'd');
+  EXPECT_EQ(read_byte_timed(), 'Z');
+  rx_remove(p);
+  EXPECT_FALSE(line.dtr_rts());
+}
+
+TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
+  line.send_to_pc("!*!*");
+  install();
+  const struct {
+    uint8_t (*read)();
+    uint8_t want;
+    int16_t state;
+  } cases[] = {
+      {read_byte_marked, '!', LINE_DEVICE_ABORT},
+      {read_byte_marked, '*', LINE_END},
+      {read_byte_timed, '!', LINE_OK},
+      {read_byte_timed, '*', LINE_OK},
+  };
+  for (const auto& c : cases) {
+    line_state = LINE_OK;
+    EXPECT_EQ(c.read(), c.want);
+    EXPECT_EQ(line_state, c.state) << c.want;
+  }
+}
+
+TEST_F(Uart, ReadHexByteTakesUpperCaseDigitsAndStopsAtAMark) {
+  const struct {
+    const char* text;
+    int16_t value;
+    int16_t state;
+    uint16_t checksum_added;
+    int left_unread;  // of the characters sent
+  } cases[] = {
+      {"3A", 0x3A, LINE_OK, 0x3A, 0},
+      {"FF", 0xFF, LINE_OK, 0xFF, 0},
+      {"3a", -1, LINE_FAULT, 0xFFFF, 0},
+      {"G0", -1, LINE_FAULT, 0xFFFF, 0},
+      {"*5", 0, LINE_END, 0, 1},
+      {"4!", 0, LINE_DEVICE_ABORT, 0, 0},
+  };
+  for (const auto& c : cases) {
+    line_state = LINE_OK;
+    line.send_to_pc(c.text);
+    install();
+    hex_checksum = 0x100;
+    EXPECT_EQ(read_hex_byte(), c.value) << c.text;
+    EXPECT_EQ(line_state, c.state) << c.text;
+    EXPECT_EQ(static_cast<uint16_t>(hex_checksum - 0x100), c.checksum_added) << c.text;
+    EXPECT_EQ(rx_unread(), c.left_unread) << c.text;
+    rx_remove(p);
+  }
+}
+
+TEST_F(Uart, ATimedReadGivesUpAfterTheReplyLimitWithDtrRtsOn) {
+  install();
+  auto t0 = line.now();
+  read_byte_timed();
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_TRUE(line.dtr_rts());
+  EXPECT_GE(line.now() - t0, REPLY_WAIT_LIMIT);
+  EXPECT_LT(line.now() - t0, REPLY_WAIT_LIMIT + Millis(10));
+  // With line_state already set, an empty ring ends the read at once.
+  t0 = line.now();
+  read_byte_timed();
+  EXPECT_EQ(line.now(), t0);
+}
+
+TEST_F(Uart, ATimedSendWaitsForCtsUpToItsLimitAndStillSendsTheByte) {
+  install();
+  line.set_cts(false);
+  auto t0 = line.now();
+  send_byte_timed('A');
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_GE(line.now() - t0, CTS_WAIT_LIMIT);
+  EXPECT_EQ(line.sent_by_pc(), "A");
+  // Once line_state is set, the next byte goes out without a look at CTS.
+  t0 = line.now();
+  send_byte_timed('B');
+  EXPECT_EQ(line.now(), t0);
+  EXPECT_EQ(line.sent_by_pc(), "AB");
+}
+
+TEST_F(Uart, StagedSendsStopOrGoOnAfterACtsTimeOut) {
+  install();
+  line.set_cts(false);
+  int n = stage_text("%s", "XYZ");
+  send_staged(n);
+  EXPECT_EQ(line.sent_by_pc(), "X");
+  line_state = LINE_OK;
+  line.clear_sent();
+  send_staged_all(n);
+  EXPECT_EQ(line.sent_by_pc(), "XYZ");
+  EXPECT_EQ(line_state, LINE_BREAK);
+}
+
+TEST_F(Uart, AKeyEndsTheUnlimitedCtsWaitOfTheKeyedSend) {
+  install();
+  line.set_cts(false);
+  g_key = true;
+  send_byte_keyed('K');
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(line.sent_by_pc(), "K");
+  // With CTS on and no key the byte goes straight out.
+  line_state = LINE_OK;
+  g_key = false;
+  line.set_cts(true);
+  send_byte_keyed('L');
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_EQ(line.sent_by_pc(), "KL");
+}
+
+TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
+  install();
+  line.unplug();
+  read_byte_timed();
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(serial_port(), nullptr);
+  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt: in-memory line");
+  EXPECT_EQ(take_line_break_detail(), "");
+
+  line.plug_in();
+  line_state = LINE_OK;
+  int opens = line.opens();
+  install();
+  EXPECT_EQ(line.opens(), opens + 1);
+  line.send_to_pc("x");
+  EXPECT_EQ(read_byte_timed(), 'x');
+}
+
+TEST_F(Uart, APortThatCannotBeOpenedFailsEverySendWithTheOpenersReason) {
+  use.fail_with("Permission denied: /dev/ttyUSB0");
+  uart_select_port(p);
+  uart_init(p);
+  line_state = LINE_OK;
+  send_byte_timed('S');
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(line.sent_by_pc(), "");
+  EXPECT_EQ(take_line_break_detail(), "Permission denied: /dev/ttyUSB0");
+}
+
+TEST_F(Uart, ComPortOneMeansCom1AndAnythingElseCom2) {
+  for (int com : {1, 2, 0, 3, -1}) {
+    p.com_port = static_cast<int16_t>(com);
+    uart_select_port(p);
+    uart_init(p);
+    EXPECT_EQ(use.last_com_port(), com == 1 ? 1 : 2) << com;
+  }
+}
+
+}  // namespace
+}  // namespace talveros
