@@ -382,6 +382,7 @@ void FenkCore::execute_x() {
   }
   if (n_count_ >= 2) {
     n_count_ = 0;
+    if (run_hangs_) return;
     run_function();
     return;
   }

@@ -56,6 +56,8 @@ class FenkCore {
   void set_cts(bool on) { cts_ = on; }
   // The type the socket's chip identifies as (automatic identification).
   void set_socket_type(ChipRef ref) { socket_type_ = ref; }
+  // A function run that never finishes: "X" after "N", "N" gets no answer (a FENK that hangs).
+  void set_run_hangs(bool on) { run_hangs_ = on; }
 
   // Inspection (tests and the command log).
   const std::vector<std::string>& commands() const { return commands_; }
@@ -128,6 +130,7 @@ class FenkCore {
   bool chip_inserted_ = true;
   bool chip_reversed_ = false;
   bool silent_ = false;
+  bool run_hangs_ = false;
   bool cts_ = true;
   Failure failure_{};
 };

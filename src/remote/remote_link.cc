@@ -55,9 +55,14 @@ bool wait_for_byte(uint8_t& byte) {
       line_state = LINE_BREAK;
       return false;
     }
-    if (w == PortWait::KEY && escape_pressed()) {
-      line_state = LINE_BREAK;
-      return false;
+    if (w == PortWait::KEY) {
+      if (escape_pressed()) {
+        line_state = LINE_BREAK;
+        return false;
+      }
+      // The key was not ESC (and is gone now); should the terminal still claim input, the pause
+      // keeps this loop from turning into a busy wait.
+      port->pause(Millis(20), false);
     }
   }
 }
