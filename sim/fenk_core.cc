@@ -277,6 +277,11 @@ bool FenkCore::try_execute(const std::string& c) {
     }
     define_extend_ = c[1] == '1';
     define_ref_ = {c[3] - '0', static_cast<int>(m), static_cast<int>(t)};
+    if (!find_type(catalog_, define_ref_)) {  // a type the FENK does not know is refused at once
+      define_pending_ = false;
+      reply('D', '!');
+      return true;
+    }
     define_pending_ = true;
     mode_ = 'D';
     reply('D', '*');
