@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/screen.h"
+#include "serial/uart.h"
 
 namespace talveros {
 
@@ -24,7 +25,9 @@ void run_menu_passes(ParamBlock& p) {
       menu_display_handlers[current_menu](p);
     }
     if (line_state == LINE_BREAK) {
-      show_message(std::string("REMOTE CONTROL unterbrochen !") + std::string(30, ' '));
+      // When the port itself failed (cannot be opened, device gone), the reason follows once.
+      std::string detail = take_line_break_detail();
+      show_message(std::string("REMOTE CONTROL unterbrochen !") + (detail.empty() ? std::string(30, ' ') : "  " + detail));
       paint_prompt();
       line_state = LINE_OK;
     } else if (remote_notice == -4 && next_menu != current_menu) {

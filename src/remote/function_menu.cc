@@ -13,7 +13,7 @@
 #include "remote/error_details.h"
 #include "remote/function_run.h"
 #include "remote/remote_link.h"
-#include "remote/remote_status.h"
+#include "remote/status_query.h"
 #include "remote/split_function.h"
 
 namespace talveros {

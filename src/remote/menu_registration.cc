@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 #include "remote/device_params_menu.h"
 #include "remote/function_menu.h"
+#include "remote/remote_menu.h"
 #include "remote/split_function.h"
 #include "remote/type_selection_menu.h"
 #include "remote/userlist_definition_menu.h"
 
 namespace talveros {
-
 namespace {
 
 template <int ID>
@@ -23,6 +23,11 @@ void enter(int id, DisplayHandler display, KeyHandler key) {
 }  // namespace
 
 void register_remote_menus() {
+  menu_display_handlers[MENU_REMOTE] = remote_menu_display;
+  menu_key_handlers[MENU_REMOTE] = remote_menu_key;
+  menu_display_handlers[MENU_SUM_RESULT] = result_menu_display;
+  menu_key_handlers[MENU_SUM_RESULT] = result_menu_key;
+
   enter(MENU_TYPE_ALL, type_all_menu_display, type_all_menu_key);
   enter(MENU_TYPE_USER, type_user_menu_display, type_user_menu_key);
   enter(MENU_MANUFACTURER, manufacturer_menu_display, manufacturer_menu_key);

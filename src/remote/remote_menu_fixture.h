@@ -51,6 +51,7 @@ class RemoteMenuTest : public ScreenTest {
       users += micro(name16(fenk::find_type(fenk.core().catalog(), ref)->name));
     users += '*';
     std::memset(&chip_lists, 0, sizeof chip_lists);
+    remote_ready = 1;  // the lists are there: the remote-control menu only refreshes
     std::memcpy(chip_lists.manufacturer_table, makers.data(), makers.size());
     std::memcpy(chip_lists.type_table, types.data(), types.size());
     std::memcpy(chip_lists.user_list, users.data(), std::min(users.size(), sizeof chip_lists.user_list));

@@ -5,8 +5,6 @@
 
 namespace talveros {
 
-ChipLists chip_lists{};
-
 std::string_view manufacturer_names() {
   return {chip_lists.manufacturer_table, sizeof chip_lists.manufacturer_table};
 }

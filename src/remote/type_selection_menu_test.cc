@@ -48,6 +48,8 @@ TEST_F(TypeSelection, FullListByGroupManufacturerAndType) {
   EXPECT_EQ(fenk.core().selected(), (fenk::ChipRef{0, 10, 3}));
   EXPECT_EQ(fenk.core().selected_type().name, "M27128");
   EXPECT_EQ(current_menu, MENU_REMOTE);
+  EXPECT_EQ(message(), "Schaltkreisauswahl ausgefuehrt !");
+  EXPECT_EQ(screen().text(23, 22, 6), "M27128");
 }
 
 TEST_F(TypeSelection, GroupsStartTheirOwnLists) {
@@ -99,18 +101,23 @@ TEST_F(TypeSelection, LettersOfTheFourteenManufacturers) {
 }
 
 TEST_F(TypeSelection, EscapeLeavesEachStep) {
+  // Menu 11 goes back without asking the FENK again; the list steps go back with a refresh.
   const struct {
     int menu;
-    int goes_to;
-  } cases[] = {{MENU_TYPE_ALL, MENU_SUM_RESULT}, {MENU_MANUFACTURER, MENU_REMOTE},
-               {MENU_TYPE, MENU_REMOTE}};
+    std::vector<std::string> sent_after_esc;
+  } cases[] = {{MENU_TYPE_ALL, {}},
+               {MENU_MANUFACTURER, {"C", "Y1,07248,07287", "Y1,071C3,071C3", "L", "X"}},
+               {MENU_TYPE, {"C", "Y1,07248,07287", "Y1,071C3,071C3", "L", "X"}}};
   for (auto& c : cases) {
     std::memcpy(p.param_line, "S0,00,00\r", 9);
     selected_number = 0;
     enter_menu(c.menu);
+    take_commands();
     term().press(keys::ESC);
-    term().check([&] { EXPECT_EQ(current_menu, c.goes_to) << c.menu; });
     resume();
+    EXPECT_EQ(current_menu, MENU_REMOTE) << c.menu;
+    EXPECT_EQ(take_commands(), c.sent_after_esc) << c.menu;
+    EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue") << c.menu;
   }
 }
 
@@ -138,10 +145,13 @@ TEST_F(TypeSelection, AutomaticIdentification) {
   take_commands();
   term().type("A");
   resume();
-  EXPECT_EQ(take_commands(), (std::vector<std::string>{"N", "N", "X"}));
+  // With a refresh of the remote-control menu, unlike the other functions.
+  EXPECT_EQ(take_commands(), (std::vector<std::string>{"N", "N", "X", "C", "Y1,07248,07287",
+                                                       "Y1,071C3,071C3", "L", "X"}));
   EXPECT_EQ(fenk.core().selected_type().name, "AT27C010");
-  EXPECT_EQ(current_menu, MENU_REMOTE);  // with a refresh, unlike the other functions
-  EXPECT_EQ(remote_notice, -1);
+  EXPECT_EQ(current_menu, MENU_REMOTE);
+  EXPECT_EQ(message(), "Automatische Schaltkreisauswahl ausgefuehrt !");
+  EXPECT_EQ(screen().text(23, 22, 8), "AT27C010");
 }
 
 TEST_F(TypeSelection, IdentificationFailuresStayInTheMenu) {
@@ -189,8 +199,8 @@ TEST_F(UserListSelection, EntryIsChosenByLetter) {
   resume();
   EXPECT_TRUE(sent(fenk, "U05\r"));
   EXPECT_EQ(fenk.core().selected_type().name, "SST29F040");
-  EXPECT_EQ(remote_notice, -2);
   EXPECT_EQ(current_menu, MENU_REMOTE);
+  EXPECT_EQ(message(), "Schaltkreisauswahl ausgefuehrt !");
 }
 
 TEST_F(UserListSelection, EscapeSendsTheSelectionModeAgain) {
@@ -198,7 +208,7 @@ TEST_F(UserListSelection, EscapeSendsTheSelectionModeAgain) {
   take_commands();
   term().press(keys::ESC);
   resume();
-  EXPECT_EQ(take_commands(), std::vector<std::string>{"S"});
+  EXPECT_EQ(take_commands().at(0), "S");
   EXPECT_EQ(current_menu, MENU_REMOTE);
 }
 
@@ -209,8 +219,10 @@ TEST_F(TypeSelection, NoUserListLandsInTheRemoteMenuWithTheNotice) {
   ASSERT_GE(sent_commands.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(sent_commands.begin(), sent_commands.begin() + 2),
             (std::vector<std::string>{"U00", "S"}));
-  EXPECT_EQ(term().take_output().find("Typwahl aus Anwenderliste"), std::string::npos);
+  // Its own screen (the bold title) was never painted.
+  EXPECT_EQ(term().take_output().find("\x1b[1mTypwahl aus Anwenderliste"), std::string::npos);
   EXPECT_EQ(current_menu, MENU_REMOTE);
+  EXPECT_EQ(message(), "Keine Schaltkreis-Anwenderliste definiert !");
 }
 
 TEST_F(TypeSelection, TimeOutsLeaveForTheMainMenu) {

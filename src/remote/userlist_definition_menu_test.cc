@@ -46,8 +46,9 @@ TEST_F(UserListDefinition, StoringATypeInAnExistingList) {
   EXPECT_EQ(fenk.line().sent_by_pc().find("D0,0,02,01\r") != std::string::npos, true);
   ASSERT_EQ(fenk.core().user_list().size(), 1u);
   EXPECT_EQ(fenk.core().user_list()[0], (fenk::ChipRef{0, 2, 1}));
-  EXPECT_EQ(remote_notice, -3);
   EXPECT_EQ(current_menu, MENU_REMOTE);
+  EXPECT_EQ(message(), "Schaltkreis-Typ in Anwenderliste gespeichert !");
+  EXPECT_EQ(std::string(chip_lists.user_list, 17), "NM2764          *");  // read again
 
   // Now a list exists: the menu opens with "extend" and the next type is added behind.
   take_commands();
@@ -85,7 +86,8 @@ TEST_F(UserListDefinition, InvalidLettersSendNothingAndEscapeLeaves) {
   });
   term().press(keys::ESC);
   resume();
-  EXPECT_EQ(take_commands(), (std::vector<std::string>{"D", "Y1,07258,07258"}) );
+  EXPECT_EQ(take_commands(), (std::vector<std::string>{"D", "Y1,07258,07258", "C", "Y1,07248,07287",
+                                                       "Y1,071C3,071C3", "L", "X"}));
   EXPECT_EQ(current_menu, MENU_REMOTE);
 }
 

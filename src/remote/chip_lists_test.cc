@@ -1,0 +1,134 @@
+// The list readers on crafted list outputs: what lands in the tables, and that nothing lands
+// outside them whatever the FENK sends.
+#include "remote/chip_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "serial/in_memory_serial.h"
+
+namespace talveros {
+namespace {
+
+std::string name16(const std::string& s) {
+  std::string r = s.substr(0, 16);
+  r.resize(16, ' ');
+  return r;
+}
+// A list line: first character, columns 1-11, the name in 12-27, and a tail.
+std::string line(char first, const std::string& info, const std::string& name, const std::string& tail = " 32K") {
+  std::string i = info.substr(0, 11);
+  i.resize(11, ' ');
+  return std::string(1, first) + i + name16(name) + tail + "\n";
+}
+
+class ChipListReader : public ::testing::Test {
+ protected:
+  ChipListReader() : use(line_) {
+    set_defaults(p);
+    line_state = LINE_OK;
+    std::memset(&chip_lists, '#', sizeof chip_lists);
+  }
+  void read_chip(const std::string& text) {
+    line_.send_to_pc(text);
+    read_chip_list(p);
+  }
+  void read_user(const std::string& text) {
+    line_.send_to_pc(text);
+    read_user_list(p);
+  }
+  std::string manufacturers() { return until_mark(chip_lists.manufacturer_table, MANUFACTURER_TABLE_SIZE); }
+  std::string types() { return until_mark(chip_lists.type_table, TYPE_TABLE_SIZE); }
+  std::string users() { return until_mark(chip_lists.user_list, sizeof chip_lists.user_list); }
+  static std::string until_mark(const char* t, size_t n) {
+    const void* end = std::memchr(t, '*', n);
+    EXPECT_NE(end, nullptr) << "no end mark";
+    return end ? std::string(t, static_cast<const char*>(end) + 1) : std::string(t, n);
+  }
+
+  ParamBlock p{};
+  InMemorySerialDevice line_;
+  InstalledSerialOpener use;
+};
+
+TEST_F(ChipListReader, StoresGroupsManufacturersAndTypesInListOrder) {
+  std::string text = "FENK Schaltkreisliste\n" + line('C', "0 EPROM", "Fairchild") + "SE Nr. Typ\n" +
+                     line('S', " 00 00", "NM27C256") + "\n\n\n" + line('S', " 00 01", "NM27C512") +
+                     line(' ', "  01", "NEC") + line('S', " 01 00", "dPD27C256") + "-- noise --\n" +
+                     line('C', "1 EEPROM", "ATMEL") + line('S', " 00 00", "AT28C64") +
+                     line('C', "2 CPU", "INTEL") + line('S', " 00 00", "P8751") + "* Ende\n";
+  read_chip(text);
+  EXPECT_EQ(line_state, LINE_END);
+  EXPECT_EQ(manufacturers(), ":" + name16("Fairchild") + name16("NEC") + ":" + name16("ATMEL") + ":" +
+                                 name16("INTEL") + "*");
+  EXPECT_EQ(types(), ":" + name16("NM27C256") + name16("NM27C512") + "," + name16("\xE6PD27C256") + ":" +
+                         name16("AT28C64") + ":" + name16("P8751") + "*");
+  EXPECT_EQ(chip_lists.group_start[0].manufacturer, 33);
+  EXPECT_EQ(chip_lists.group_start[0].type, 50);
+  EXPECT_EQ(chip_lists.group_start[1].manufacturer, 50);
+  EXPECT_EQ(chip_lists.group_start[1].type, 67);
+  EXPECT_EQ(chip_lists.manufacturer_table[33], ':');
+  EXPECT_EQ(chip_lists.type_table[67], ':');
+  EXPECT_FALSE(line_.dtr_rts());
+}
+
+TEST_F(ChipListReader, ALineThatEndsEarlyDoesNotSwallowTheNextOne) {
+  read_chip("head\n" + line('C', "0", "AMD") + "S 00 00  AB\n" + line('S', " 00 01", "AM2764") + "*\n");
+  EXPECT_EQ(types(), ":" + name16("") + name16("AM2764") + "*");
+}
+
+TEST_F(ChipListReader, OverlongListsFillTheirTablesAndStillEndWithTheMark) {
+  std::string text = "head\n" + line('C', "0", "M0");
+  for (int i = 1; i < 100; ++i) text += line(' ', "", "M" + std::to_string(i));
+  for (int i = 0; i < 1500; ++i) text += line('S', " 00", "T" + std::to_string(i));
+  read_chip(text + "*\n");
+  EXPECT_EQ(line_state, LINE_END);
+  std::string m = manufacturers();
+  EXPECT_LT(m.size(), static_cast<size_t>(MANUFACTURER_TABLE_SIZE) + 1);
+  EXPECT_EQ((m.size() - 2) % 16, 0u);  // whole names only
+  EXPECT_EQ(m.substr(m.size() - 17), name16("M61") + "*");
+  std::string t = types();
+  EXPECT_LE(t.size(), static_cast<size_t>(TYPE_TABLE_SIZE));
+  EXPECT_GE(t.size(), 16000u);
+  EXPECT_EQ(t.back(), '*');
+}
+
+TEST_F(ChipListReader, FewerOrMoreThanThreeGroupsKeepTheStartsInsideTheTables) {
+  read_chip("head\n" + line('C', "0", "A") + line('S', " 0", "A1") + "*\n");
+  EXPECT_EQ(line_state, LINE_END);
+  EXPECT_EQ(chip_lists.group_start[0].manufacturer, 17);  // both at the end mark: empty groups
+  EXPECT_EQ(chip_lists.group_start[1].type, 17);
+  EXPECT_EQ(chip_lists.type_table[17], '*');
+
+  std::string text = "head\n";
+  for (char g = '0'; g <= '4'; ++g) text += line('C', std::string(1, g), std::string("G") + g) + line('S', " 0", std::string("T") + g);
+  read_chip(text + "*\n");
+  EXPECT_EQ(manufacturers(), ":" + name16("G0") + ":" + name16("G1") + ":" + name16("G2") + "*");
+  EXPECT_EQ(types(), ":" + name16("T0") + ":" + name16("T1") + ":" + name16("T2") + "*");
+  EXPECT_EQ(chip_lists.group_start[1].type, 34);
+}
+
+TEST_F(ChipListReader, ATimeOutEndsTheReadWithTheTablesClosed) {
+  read_chip("head\n" + line('C', "0", "AMD") + line('S', " 0", "AM27C256") + "S 00 01   AM2");
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(types(), ":" + name16("AM27C256") + "*");
+}
+
+TEST_F(ChipListReader, UserListKeepsAtMost36EntriesAndSkipsUsLines) {
+  std::string text = "FENK Anwenderliste\nUS Nr. Typ\n";
+  for (int i = 0; i < 40; ++i) text += line('U', std::to_string(i), "dPD" + std::to_string(i), "");
+  read_user(text + "*\n");
+  EXPECT_EQ(line_state, LINE_END);
+  std::string u = users();
+  ASSERT_EQ(u.size(), 36u * 16 + 1);
+  EXPECT_EQ(u.substr(0, 16), name16("\xE6PD0"));
+  EXPECT_EQ(u.substr(35 * 16), name16("\xE6PD35") + "*");
+  EXPECT_EQ(user_list_count(), 36);
+
+  read_user("head\nUS\n\n* Ende\n");
+  EXPECT_EQ(users(), "*");
+  EXPECT_EQ(user_list_count(), 0);
+}
+
+}  // namespace
+}  // namespace talveros

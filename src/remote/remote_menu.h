@@ -1,0 +1,21 @@
+// Menu 10, the remote-control menu: on its first display in a run it loads the FENK's chip list
+// and user list, on every display it refreshes the chip status from the FENK; its keys lead to the
+// type selections, the user list, the chip functions, the checksums and the device parameters.
+// Menu 26 shows the same menu after a function without asking the FENK again, with the result on
+// the message line; the next key goes to menu 10.
+#pragma once
+
+#include "app/menu_screen.h"
+#include "app/param_block.h"
+#include "platform/key_codes.h"
+
+namespace talveros {
+
+extern const MenuScreen REMOTE_MENU_SCREEN;
+
+void remote_menu_display(ParamBlock& p);
+void remote_menu_key(KeyCode key, ParamBlock& p);
+void result_menu_display(ParamBlock& p);
+void result_menu_key(KeyCode key, ParamBlock& p);
+
+}  // namespace talveros

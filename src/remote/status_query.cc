@@ -1,0 +1,65 @@
+#include "remote/status_query.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/screen.h"
+#include "remote/commands.h"
+#include "serial/command_exchange.h"
+
+namespace talveros {
+namespace {
+
+void memory_read(ParamBlock& p, const char* command, int window_end) {
+  set_field_text(p.command_line, command);
+  p.response_from = 0;
+  p.response_to = static_cast<int16_t>(window_end);
+  p.response[window_end] = 0;
+  exchange_command(p);
+}
+
+}  // namespace
+
+void put_device_text(const ParamBlock& p, int from, int len) {
+  std::string text;
+  for (int i = from; i < from + len && i < RESPONSE_SIZE; ++i) {
+    uint8_t c = static_cast<uint8_t>(p.response[i]);
+    text.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+  }
+  console().put(text);
+}
+
+void status_query(ParamBlock& p, char letter) {
+  char command[2] = {letter, 0};
+  set_field_text(p.command_line, command);
+  exchange_short(p);
+  if (line_state != LINE_OK) return;
+  memory_read(p, CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
+  if (line_state != LINE_OK) return;
+  memory_read(p, CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
+}
+
+void paint_chip_status(const ParamBlock& p) {
+  set_bold();
+  goto_xy(22, 23);
+  put_device_text(p, STATUS_CHIP_NAME, STATUS_CHIP_NAME_LEN);
+  goto_xy(22, 24);
+  put_device_text(p, STATUS_CHIP_START, HEX_ADDRESS_LEN);
+  console().put(" - ");
+  put_device_text(p, STATUS_CHIP_END, HEX_ADDRESS_LEN);
+  set_normal();
+  console().flush();
+}
+
+void fetch_checksum(ParamBlock& p) { memory_read(p, CMD_READ_CHECKSUM, CHECKSUM_WINDOW_END); }
+
+void show_checksum(const ParamBlock& p) {
+  show_message(remote_notice == 2 ? "Additive  Summe =" : "Zyklische Summe =");
+  set_bold();
+  goto_xy(22, MESSAGE_ROW);
+  put_device_text(p, 2, 4);
+  set_normal();
+  console().flush();
+}
+
+}  // namespace talveros
