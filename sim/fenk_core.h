@@ -56,6 +56,11 @@ class FenkCore {
   void set_cts(bool on) { cts_ = on; }
   // The type the socket's chip identifies as (automatic identification).
   void set_socket_type(ChipRef ref) { socket_type_ = ref; }
+  // Sets one byte of the FENK's system memory (device parameters, flags) as a test or the
+  // simulator's operator wants it.
+  void set_memory(uint32_t address, uint8_t value) {
+    if (address < sysmem_.size()) sysmem_[address] = value;
+  }
   // A function run that never finishes: "X" after "N", "N" gets no answer (a FENK that hangs).
   void set_run_hangs(bool on) { run_hangs_ = on; }
 

@@ -109,7 +109,7 @@ TEST(ChipFailure, MessagesByMemberAndKind) {
   EXPECT_EQ(function_member(MENU_TRANSFER), nullptr);
 }
 
-TEST(DeviceParams, LineFromTheFenkValuesAndTheVccCycle) {
+TEST(DeviceParamsLine, FromTheFenkValuesAndTheVccCycle) {
   ParamBlock p{};
   build_device_params_line(p, 0, 1, 2);
   EXPECT_EQ(std::string(p.param_line, 7), "L0,1,2\r");
