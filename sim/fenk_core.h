@@ -51,6 +51,8 @@ class FenkCore {
   void fail_next_run(Failure f) { failure_ = f; }
   // The START/STOP key: breaks off a transfer from the FENK (a '!' goes out).
   void press_start_stop();
+  // The key press was used up by a transfer already under way (the driver broke it off itself).
+  void release_start_stop() { start_stop_pressed_ = false; }
   // A silent FENK takes everything and answers nothing.
   void set_silent(bool on) { silent_ = on; }
   void set_cts(bool on) { cts_ = on; }

@@ -83,12 +83,20 @@ class PosixSerialPort : public SerialPort {
     t.c_iflag = IGNPAR;
     t.c_oflag = 0;
     t.c_lflag = 0;
-    t.c_cc[VMIN] = 0;
+    // With VMIN 1 a non-blocking read of an empty port fails with EAGAIN, so a read of 0 bytes
+    // can only mean a hang-up.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     speed_t s = speed_constant(serial_speed_for(baud));
     cfsetispeed(&t, s);
     cfsetospeed(&t, s);
-    return tcsetattr(fd_, TCSANOW, &t) == 0;
+    if (tcsetattr(fd_, TCSANOW, &t) == 0) return true;
+    // A pty keeps CS8 whatever is asked, and the C library may then report that nothing could
+    // be changed. Settings that differ only in the character size are what such a device can do.
+    termios now;
+    if (errno != EINVAL || tcgetattr(fd_, &now) != 0) return false;
+    return (now.c_cflag & ~CSIZE) == (t.c_cflag & ~CSIZE) && now.c_iflag == t.c_iflag &&
+           now.c_lflag == t.c_lflag && now.c_oflag == t.c_oflag;
   }
 
   void set_dtr_rts(bool on) override {

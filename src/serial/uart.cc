@@ -1,7 +1,9 @@
 #include "serial/uart.h"
 
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "app/console.h"
@@ -165,7 +167,7 @@ void uart_init(const ParamBlock& p) {
     link.open_com = link.selected_com;
   }
   if (!link.port->configure(p.baud_rate)) {
-    port_failed("Schnittstelle nicht einstellbar");
+    port_failed((std::string("Schnittstelle nicht einstellbar (") + std::strerror(errno) + ")").c_str());
     return;
   }
   link.port->set_dtr_rts(false);

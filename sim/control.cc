@@ -1,0 +1,32 @@
+#include "control.h"
+
+#include <sstream>
+
+namespace fenk {
+
+ControlResult apply_control(FenkCore& core, const std::string& line) {
+  std::istringstream in(line);
+  std::string a, b, c;
+  in >> a >> b >> c;
+  if (a == "chip" && b == "in") core.set_chip_inserted(true);
+  else if (a == "chip" && b == "out") core.set_chip_inserted(false);
+  else if (a == "chip" && b == "blank") core.set_chip_blank(true);
+  else if (a == "chip" && b == "programmed") core.set_chip_blank(false);
+  else if (a == "chip" && b == "reversed") core.set_chip_reversed(true);
+  else if (a == "chip" && b == "upright") core.set_chip_reversed(false);
+  else if (a == "fail" && b == "chip" && c.size() == 1) core.fail_next_run({0, c[0] == '-' ? ' ' : c[0]});
+  else if (a == "fail" && b.size() == 1 && std::string("WNDSAM").find(b[0]) != std::string::npos)
+    core.fail_next_run({b[0], 0});
+  else if (a == "silent" && (b == "on" || b == "off")) core.set_silent(b == "on");
+  else if (a == "cts" && (b == "on" || b == "off")) core.set_cts(b == "on");
+  else if (a == "startstop") {
+    core.press_start_stop();
+    return ControlResult::START_STOP;
+  } else if (a == "unplug") return ControlResult::UNPLUG;
+  else if (a == "plug") return ControlResult::PLUG;
+  else if (a == "quit") return ControlResult::QUIT;
+  else return ControlResult::UNKNOWN;
+  return ControlResult::DONE;
+}
+
+}  // namespace fenk

@@ -1,0 +1,26 @@
+// The commands that change the simulated situation while fenk-sim runs (from its standard input
+// or its control FIFO), one per line:
+//   chip in | chip out          a chip in the socket or none
+//   chip blank | chip programmed  the socket's chip erased or holding data
+//   chip reversed | chip upright
+//   fail <W|N|D|S|A|M>          the next function run fails with this report
+//   fail chip <L|H|T|R|A|S|->   the next function run fails on the chip with this kind
+//   startstop                   the START/STOP key: breaks off a transfer from the FENK
+//   silent on | silent off      stop answering / answer again
+//   cts on | cts off
+//   unplug | plug               (fenk-sim only) the device disappears / comes back
+//   quit
+#pragma once
+
+#include <string>
+
+#include "fenk_core.h"
+
+namespace fenk {
+
+enum class ControlResult { DONE, UNKNOWN, START_STOP, UNPLUG, PLUG, QUIT };
+
+// Applies one control line to the core; what the driver must do itself comes back as the result.
+ControlResult apply_control(FenkCore& core, const std::string& line);
+
+}  // namespace fenk

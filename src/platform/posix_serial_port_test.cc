@@ -1,0 +1,113 @@
+// The POSIX serial port on a pty linked as COM1 in a temporary directory (never the machine's own
+// /dev/ttyS*): naming, exclusive use, the byte stream, and a device that goes away.
+#include "platform/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include "serial/uart.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+class RecordingSink : public ByteSink {
+ public:
+  void take(uint8_t b) override { got.push_back(static_cast<char>(b)); }
+  size_t room() const override { return 1023; }
+  std::string got;
+};
+
+bool no_key() { return false; }
+
+class PosixPort : public ::testing::Test {
+ protected:
+  PosixPort() {
+    set_key_probe(no_key);
+    int slave = -1;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    slave_path = ttyname(slave);
+    close(slave);
+    EXPECT_EQ(symlink(slave_path.c_str(), dir.file("COM1").c_str()), 0);
+  }
+  ~PosixPort() override {
+    if (master >= 0) close(master);
+    set_key_probe(nullptr);
+  }
+  std::unique_ptr<SerialPort> open_com1(std::string* reason = nullptr) {
+    std::string r;
+    auto port = posix_serial_opener().open(1, reason ? reason : &r);
+    return port;
+  }
+
+  testing::TempDir dir;
+  int master = -1;
+  std::string slave_path;
+};
+
+TEST_F(PosixPort, NamesResolveToTheEntryInTheWorkingDirectory) {
+  EXPECT_EQ(serial_port_path(1), "COM1");
+  EXPECT_EQ(serial_port_path(2), "/dev/ttyS1");  // only named, never opened here
+  EXPECT_EQ(console_device_names("ttyS0                -W- (EC p a)    4:64\ntty0 -WU (E  p  )    4:1\n"),
+            (std::vector<std::string>{"ttyS0", "tty0"}));
+  const int speeds[][2] = {{300, 300}, {9600, 9600}, {19200, 19200}, {14400, 19200}, {0, 19200}, {-1, 19200}};
+  for (auto& s : speeds) EXPECT_EQ(serial_speed_for(s[0]), s[1]) << s[0];
+}
+
+TEST_F(PosixPort, APtyCarriesBytesBothWaysWithBit7ClearedAndCtsAlwaysOn) {
+  auto port = open_com1();
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->configure(19200));
+  ASSERT_TRUE(port->configure(9600));  // again: every exchange sets the line up afresh
+  ASSERT_TRUE(port->configure(9600));
+  EXPECT_TRUE(port->cts_always_on());
+  EXPECT_TRUE(port->cts());
+  port->set_dtr_rts(true);  // no modem lines: accepted and ignored
+  const uint8_t out[] = {'S', '\r'};
+  ASSERT_TRUE(port->write(out, 2, Millis(100)));
+  char buf[8] = {};
+  EXPECT_EQ(read(master, buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), "S\r");
+
+  EXPECT_EQ(port->wait_readable(Millis(5), false), PortWait::TIMED_OUT);
+  ASSERT_EQ(write(master, "S0\xAA", 3), 3);
+  EXPECT_EQ(port->wait_readable(Millis(1000), false), PortWait::READY);
+  RecordingSink sink;
+  EXPECT_TRUE(port->receive(sink));
+  EXPECT_EQ(sink.got, "S0*");
+  EXPECT_TRUE(port->receive(sink));  // nothing more there is not a hang-up
+  EXPECT_EQ(sink.got, "S0*");
+}
+
+TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
+  auto port = open_com1();
+  ASSERT_NE(port, nullptr);
+  std::string reason;
+  EXPECT_EQ(open_com1(&reason), nullptr);
+  EXPECT_EQ(reason, "Device or resource busy: " + slave_path);
+  port.reset();
+  EXPECT_NE(open_com1(), nullptr);  // the lock went with the descriptor
+
+  unlink(dir.file("COM1").c_str());
+  ASSERT_EQ(symlink("/nonexistent/ttyUSB7", dir.file("COM1").c_str()), 0);
+  EXPECT_EQ(open_com1(&reason), nullptr);
+  EXPECT_EQ(reason, "No such file or directory: /nonexistent/ttyUSB7");
+}
+
+TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {
+  auto port = open_com1();
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->configure(19200));
+  close(master);
+  master = -1;
+  PortWait w = port->wait_readable(Millis(1000), false);
+  RecordingSink sink;
+  EXPECT_TRUE(w == PortWait::BROKEN || !port->receive(sink));
+  const uint8_t b = 'X';
+  EXPECT_FALSE(port->write(&b, 1, Millis(50)));
+}
+
+}  // namespace
+}  // namespace talveros

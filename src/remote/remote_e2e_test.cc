@@ -1,0 +1,94 @@
+// TALVEROS and fenk-sim in one temporary directory, over a real pty linked as COM1.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+using namespace std::chrono_literals;
+
+class RemoteE2E : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> start_sim(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--link", "COM1", "--log", "fenk.log"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto s = std::make_unique<PtySession>(FENK_SIM_BINARY, args, dir.path());
+    EXPECT_TRUE(s->wait_for_text("bereit")) << s->screen().all();
+    return s;
+  }
+  std::unique_ptr<PtySession> start_talveros() {
+    auto s = std::make_unique<PtySession>(TALVEROS_BINARY, std::vector<std::string>{}, dir.path());
+    EXPECT_TRUE(s->wait_for_text("Auswahl:")) << s->screen().all();
+    return s;
+  }
+  std::vector<std::string> logged() {
+    std::ifstream in(dir.file("fenk.log"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(RemoteE2E, MainKeyOneLoadsTheListsAndShowsTheChipThenRefreshesOnly) {
+  auto sim = start_sim();
+  auto t = start_talveros();
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << t->screen().all();
+  EXPECT_NE(t->output().find("Bitte warten ... (Remote-Control Initialisierung)"), std::string::npos);
+  EXPECT_EQ(t->screen().text(2, 3, 15), "Remote-Control ");
+  EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  size_t first = logged().size();
+  EXPECT_EQ(first, 14u);
+
+  t->send("\x1b");
+  ASSERT_TRUE(t->wait_for_text("HAUPTMENUE"));
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("Typ-Adressbereich: 00000 - 07FFF"));
+  t->settle();
+  auto all = logged();
+  std::vector<std::string> refresh(all.begin() + static_cast<long>(first), all.end());
+  EXPECT_EQ(refresh, (std::vector<std::string>{"C", "Y1,07248,07287", "Y1,071C3,071C3", "L", "X"}));
+
+  // The simulator falls silent: back in the main menu within the reply time limit.
+  sim->send("silent on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
+  t->send("\x1b");
+  ASSERT_TRUE(t->wait_for_text("HAUPTMENUE"));
+  auto t0 = std::chrono::steady_clock::now();
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !", 5s)) << t->screen().all();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 4s);
+  EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
+
+  // The device disappears: a line break, and the program still answers keys.
+  sim->send("silent off\r");
+  sim->send("unplug\r");
+  ASSERT_TRUE(sim->wait_for_text("ok unplug"));
+  t->send("1");
+  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  "); }, 5s))
+      << t->screen().all();
+  EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
+}
+
+TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
+  ASSERT_EQ(symlink((dir.path() + "/no-such-adapter").c_str(), dir.file("COM1").c_str()), 0);
+  auto t = start_talveros();
+  auto t0 = std::chrono::steady_clock::now();
+  t->send("1");
+  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  No such file or directory: /");}, 5s)) << t->screen().all();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+  ASSERT_TRUE(t->wait_for_text("ESC = Programm beenden"));
+  EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
+}
+
+}  // namespace
+}  // namespace talveros
