@@ -85,6 +85,7 @@ class FenkCore {
   void execute(const std::string& line);
   bool try_execute(const std::string& line);
   void execute_x();
+  void select_user_entry(uint32_t n);
   void reply(char letter, char status);
   void reply_text(const std::string& text);
   void refresh_status();
@@ -106,6 +107,7 @@ class FenkCore {
   std::vector<ChipRef> user_list_;
   std::vector<std::string> commands_;
   std::string line_;
+  std::string previous_line_;
   std::string out_;
 
   ChipRef selected_{0, 0, 8};
