@@ -35,3 +35,16 @@ bench: deps-test
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Try TALVEROS without a FENK: the simulator linked as COM1 in a scratch directory, TALVEROS in
+# it, and the simulator stopped afterwards. Control it from another shell with
+# `echo "chip out" > $(DEMO_DIR)/fenk.ctl` (commands: sim/control.h).
+DEMO_DIR ?= /tmp/talveros-demo
+demo: deps-run
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target talveros fenk-sim
+	mkdir -p $(DEMO_DIR)
+	cd $(DEMO_DIR) && { "$(CURDIR)/$(BUILD)/fenk-sim" --link COM1 --control fenk.ctl --baud 19200 \
+	    --user-list AM27C256,AT28C64,dPD27C1024 </dev/null >fenk-sim.out 2>&1 & echo $$! >fenk-sim.pid; }; \
+	  for i in 1 2 3 4 5 6 7 8 9 10; do [ -L COM1 ] && break; sleep 0.1; done; \
+	  "$(CURDIR)/$(BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid

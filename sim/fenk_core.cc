@@ -636,7 +636,9 @@ std::string FenkCore::chip_list_text(bool for_printer) const {
     }
     s += "\n";
   }
-  s += "* Ende der Liste\n";
+  // The end mark is the last character: the PC stops reading at it, so anything after it
+  // would arrive as the start of the next reply.
+  s += "*";
   return s;
 }
 
@@ -647,7 +649,9 @@ std::string FenkCore::user_list_text(bool for_printer) const {
     const ChipType* t = find_type(catalog_, user_list_[i]);
     s += list_line('U', hex(static_cast<uint32_t>(i), 2), t ? t->name : "?", "");
   }
-  s += "* Ende der Liste\n";
+  // The end mark is the last character: the PC stops reading at it, so anything after it
+  // would arrive as the start of the next reply.
+  s += "*";
   return s;
 }
 

@@ -121,6 +121,9 @@ TEST_F(Fenk, TheChipListHasThreeGroupsAndAFewHundredTypesInTheListLayout) {
   EXPECT_EQ(static_cast<size_t>(types), type_count(fenk.core().catalog()));
   EXPECT_GE(types, 250);
   EXPECT_TRUE(micro);
+  // The PC stops at the end mark: nothing may follow it, or it would lead the next reply.
+  EXPECT_EQ(text.back(), '*');
+  EXPECT_EQ(fenk.core().user_list_text(false).back(), '*');
 }
 
 TEST_F(Fenk, ListOutputFollowsOAndXAndTheUserListFlagFollowsDefinitions) {

@@ -152,6 +152,10 @@ struct LineInput {
 
 int main(int argc, char** argv) {
   Options opt;
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    usage();
+    return 0;
+  }
   if (!parse_options(argc, argv, &opt)) {
     usage();
     return 2;

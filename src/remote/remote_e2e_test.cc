@@ -79,6 +79,15 @@ TEST_F(RemoteE2E, MainKeyOneLoadsTheListsAndShowsTheChipThenRefreshesOnly) {
   EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
 }
 
+TEST_F(RemoteE2E, APacedSimulatorGivesTheSameStatus) {
+  auto sim = start_sim({"--baud", "115200", "--user-list", "AM27C256,dPD27C256"});
+  auto t = start_talveros();
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << t->screen().all();
+  EXPECT_EQ(t->screen().text(23, 22, 11), "AM27C256   ");
+  EXPECT_EQ(logged().size(), 14u);
+}
+
 TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
   ASSERT_EQ(symlink((dir.path() + "/no-such-adapter").c_str(), dir.file("COM1").c_str()), 0);
   auto t = start_talveros();
