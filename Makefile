@@ -28,6 +28,7 @@ test: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEROS_TESTS=ON -DTALVEROS_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-smoke
 
 # Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
 bench: deps-test
@@ -48,3 +49,19 @@ demo: deps-run
 	    --user-list AM27C256,AT28C64,dPD27C1024 </dev/null >fenk-sim.out 2>&1 & echo $$! >fenk-sim.pid; }; \
 	  for i in 1 2 3 4 5 6 7 8 9 10; do [ -L COM1 ] && break; sleep 0.1; done; \
 	  "$(CURDIR)/$(BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid
+
+# The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 4
+FUZZ_READERS := intel_hex srecord binary
+.PHONY: fuzz-smoke
+fuzz-smoke:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_FUZZ=ON -DTALVEROS_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_READERS))
+	@for r in $(FUZZ_READERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$r; \
+	  if $(FUZZ_BUILD)/fuzz/$${r}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	       $(FUZZ_BUILD)/corpus/$$r fuzz/corpus/$$r > $(FUZZ_BUILD)/$$r.log 2>&1; then \
+	    echo "fuzz $$r: $$(tail -n 1 $(FUZZ_BUILD)/$$r.log)"; \
+	  else cat $(FUZZ_BUILD)/$$r.log; exit 1; fi; \
+	done

@@ -26,3 +26,5 @@ run() {
 
 # One line per benchmark program (bench/<name>.cc):
 run program_frame "$@"
+run buffer_bench "$@"
+run formats_bench "$@"
