@@ -28,3 +28,4 @@ run() {
 run program_frame "$@"
 run buffer_bench "$@"
 run formats_bench "$@"
+run remote_functions "$@"

@@ -566,7 +566,7 @@ void FenkCore::receive_hex(uint8_t byte) {
   bool ok = parse_hex(hex_record_, 3, 4, &addr) && parse_hex(hex_record_, 7, 2, &type);
   std::vector<uint8_t> data;
   for (uint32_t i = 0; ok && i < count; ++i) {
-    uint32_t b;
+    uint32_t b = 0;
     ok = parse_hex(hex_record_, 9 + 2 * i, 2, &b);
     data.push_back(static_cast<uint8_t>(b));
   }
