@@ -66,9 +66,11 @@ TEST_F(RemoteFunctionsE2E, SelectDefineProgramVerifyAndSums) {
   control("chip programmed");
   step("6", "Erlaubte Auswahl");
   step("1", "Datenvergleichsfehler !");
-  ASSERT_TRUE(t->wait_for_text("Daten:   Adresse:"));
+  // The box comes after the message: its values after one more read from the FENK.
+  ASSERT_TRUE(t->wait_until([](auto& v) { return v.text(19, 61, 14) == " 00      00000"; }))
+      << t->screen().all();
+  EXPECT_EQ(t->screen().text(17, 60, 19), "Daten:   Adresse:  ");
   EXPECT_EQ(t->screen().text(18, 61, 14), " FF      00000");
-  EXPECT_EQ(t->screen().text(19, 61, 14), " 00      00000");
   step("\x1b", "ESC = Hauptmenue");
   EXPECT_EQ(t->screen().text(20, 42, 1), "═");
   EXPECT_EQ(t->screen().text(17, 60, 6), "      ");
@@ -80,10 +82,14 @@ TEST_F(RemoteFunctionsE2E, SelectDefineProgramVerifyAndSums) {
   std::snprintf(expected, sizeof expected, "Additive  Summe =  %04X", add & 0xFFFF);
   step("A", "Additive Summe");
   t->send("1");
-  ASSERT_TRUE(t->wait_for_text(expected)) << t->screen().all();
+  ASSERT_TRUE(t->wait_for_text(expected)) << expected << "\n" << t->screen().all();
   step("B", "Zyklische Summe");
   step("1", "Zyklische Summe =  ");
-  EXPECT_TRUE(t->screen().bold(21, 22));
+  auto four_hex_digits = [](const testing::VtermScreen& v) {
+    std::string sum = v.text(21, 22, 4);
+    return sum.find_first_not_of("0123456789ABCDEF") == std::string::npos && v.bold(21, 22);
+  };
+  EXPECT_TRUE(t->wait_until(four_hex_digits)) << t->screen().all();
 }
 
 TEST_F(RemoteFunctionsE2E, EscapeEndsAFunctionThatNeverFinishes) {
