@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/menu_ids.h"
 #include "testing/screen_test.h"
 
@@ -10,7 +11,6 @@ namespace talveros {
 namespace {
 
 using SplitLists = testing::ScreenTest;
-namespace keys = testing::keys;
 
 TEST_F(SplitLists, BothListMenusPaintTheirDigitsAndOnlyEscapeLeaves) {
   const struct {
@@ -19,12 +19,12 @@ TEST_F(SplitLists, BothListMenusPaintTheirDigitsAndOnlyEscapeLeaves) {
     const char* last_line;
   } cases[] = {{MENU_SPLIT8, 17, "      6 = 32B-BYTE3"}, {MENU_SPLIT16, 13, "      2 = 32B-HALF1"}};
   for (auto& c : cases) {
-    term().type("5");
-    term().check([&] { EXPECT_EQ(current_menu, c.id); });
-    term().press(keys::ESC);
-    enter_menu(c.id);
+    enter_menu(c.id);  // paints the list, then waits for a key
     EXPECT_EQ(screen().text(10, 3, 23), "      Erlaubte Auswahl ") << c.id;
     EXPECT_EQ(screen().text(c.last_row, 3, 19), c.last_line) << c.id;
+    menu_key_handlers[c.id]('5', p);
+    EXPECT_EQ(next_menu, c.id) << c.id;
+    menu_key_handlers[c.id](KEY_ESC, p);
     EXPECT_EQ(next_menu, MENU_REMOTE) << c.id;
   }
 }
