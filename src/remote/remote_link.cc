@@ -28,27 +28,23 @@ bool escape_pressed() {
 
 // One byte of an untimed reply; false when the wait ended without one (LINE_BREAK is set).
 bool wait_for_byte(uint8_t& byte) {
-  SerialPort* port = serial_port();
-  if (!port) {
+  if (!serial_port()) {
     line_state = LINE_BREAK;
     return false;
   }
-  auto deadline = port->now() + UNTIMED_WAIT_LIMIT;
+  auto deadline = serial_port()->now() + UNTIMED_WAIT_LIMIT;
   for (;;) {
     if (rx_unread() > 0) {
       byte = read_byte_timed();  // a byte is there: taken without a wait
       return line_state == LINE_OK;
     }
-    if (!serial_port()) {
+    // Looked up afresh each round: a failing device is closed by the link under our feet.
+    SerialPort* port = serial_port();
+    if (!port || port->now() >= deadline) {
       line_state = LINE_BREAK;
       return false;
     }
-    auto now = port->now();
-    if (now >= deadline) {
-      line_state = LINE_BREAK;
-      return false;
-    }
-    auto left = std::chrono::duration_cast<Millis>(deadline - now) + Millis(1);
+    auto left = std::chrono::duration_cast<Millis>(deadline - port->now()) + Millis(1);
     PortWait w = port->wait_readable(left, true);
     if (w == PortWait::BROKEN) {
       rx_unread();  // lets the link notice the lost device
