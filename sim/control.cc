@@ -18,6 +18,12 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   else if (a == "fail" && b.size() == 1 && std::string("WNDSAM").find(b[0]) != std::string::npos)
     core.fail_next_run({b[0], 0});
   else if (a == "silent" && (b == "on" || b == "off")) core.set_silent(b == "on");
+  else if (a == "hang" && (b == "on" || b == "off")) core.set_run_hangs(b == "on");
+  else if (a == "socket" && !b.empty()) {
+    ChipRef ref;
+    if (!find_type_by_name(core.catalog(), b, &ref)) return ControlResult::UNKNOWN;
+    core.set_socket_type(ref);
+  }
   else if (a == "cts" && (b == "on" || b == "off")) core.set_cts(b == "on");
   else if (a == "startstop") {
     core.press_start_stop();

@@ -172,11 +172,31 @@ void FenkCore::refresh_status() {
 void FenkCore::execute(const std::string& line) {
   commands_.push_back(line);
   if (silent_) return;
+  // "U00" right after "U00" is the user-list line choosing entry 0, not the command again.
+  bool user_entry_zero = line == "U00" && previous_line_ == "U00";
+  previous_line_ = line;
+  if (user_entry_zero) {
+    select_user_entry(0);
+    return;
+  }
   // A line may carry a few stray bytes in front (the transfer check sends three after its CR).
   for (size_t skip = 0; skip <= 3 && skip < line.size(); ++skip)
     if (try_execute(line.substr(skip))) return;
   if (line.empty() && try_execute(line)) return;
   reply('?', '!');
+}
+
+void FenkCore::select_user_entry(uint32_t n) {
+  if (n >= user_list_.size()) {
+    reply('U', '!');
+    return;
+  }
+  selected_ = user_list_[n];
+  ram_start_ = chip_start_ = 0;
+  chip_end_ = selected_type().size - 1;
+  split_digit_ = '0';
+  refresh_status();
+  reply('U', '*');
 }
 
 bool FenkCore::try_execute(const std::string& c) {
@@ -264,16 +284,7 @@ bool FenkCore::try_execute(const std::string& c) {
   if (letter == 'U' && c.size() == 3) {
     uint32_t n;
     if (!parse_hex(c, 1, 2, &n)) return false;
-    if (n >= user_list_.size()) {
-      reply('U', '!');
-      return true;
-    }
-    selected_ = user_list_[n];
-    ram_start_ = chip_start_ = 0;
-    chip_end_ = selected_type().size - 1;
-    split_digit_ = '0';
-    refresh_status();
-    reply('U', '*');
+    select_user_entry(n);
     return true;
   }
   if (letter == 'D' && c.size() == 10 && c[2] == ',' && c[4] == ',' && c[7] == ',') {
@@ -284,6 +295,11 @@ bool FenkCore::try_execute(const std::string& c) {
     }
     define_extend_ = c[1] == '1';
     define_ref_ = {c[3] - '0', static_cast<int>(m), static_cast<int>(t)};
+    if (!find_type(catalog_, define_ref_)) {  // a type the FENK does not know is refused at once
+      define_pending_ = false;
+      reply('D', '!');
+      return true;
+    }
     define_pending_ = true;
     mode_ = 'D';
     reply('D', '*');
@@ -388,6 +404,7 @@ void FenkCore::execute_x() {
   }
   if (n_count_ >= 2) {
     n_count_ = 0;
+    if (run_hangs_) return;
     run_function();
     return;
   }

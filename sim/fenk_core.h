@@ -59,6 +59,13 @@ class FenkCore {
   void set_cts(bool on) { cts_ = on; }
   // The type the socket's chip identifies as (automatic identification).
   void set_socket_type(ChipRef ref) { socket_type_ = ref; }
+  // Sets one byte of the FENK's system memory (device parameters, flags) as a test or the
+  // simulator's operator wants it.
+  void set_memory(uint32_t address, uint8_t value) {
+    if (address < sysmem_.size()) sysmem_[address] = value;
+  }
+  // A function run that never finishes: "X" after "N", "N" gets no answer (a FENK that hangs).
+  void set_run_hangs(bool on) { run_hangs_ = on; }
 
   // Inspection (tests and the command log).
   const std::vector<std::string>& commands() const { return commands_; }
@@ -80,6 +87,7 @@ class FenkCore {
   void execute(const std::string& line);
   bool try_execute(const std::string& line);
   void execute_x();
+  void select_user_entry(uint32_t n);
   void reply(char letter, char status);
   void reply_text(const std::string& text);
   void refresh_status();
@@ -99,6 +107,7 @@ class FenkCore {
   std::vector<ChipRef> user_list_;
   std::vector<std::string> commands_;
   std::string line_;
+  std::string previous_line_;
   std::string out_;
 
   ChipRef selected_{0, 0, 8};
@@ -127,6 +136,7 @@ class FenkCore {
   bool chip_inserted_ = true;
   bool chip_reversed_ = false;
   bool silent_ = false;
+  bool run_hangs_ = false;
   bool cts_ = true;
   Failure failure_{};
 };

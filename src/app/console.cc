@@ -129,4 +129,21 @@ KeyCode Console::read_key() {
 
 bool Console::key_pending() { return decoder_.has_key() || terminal_.input_pending(); }
 
+KeyCode Console::take_pending_key() {
+  char buf[256];
+  while (!decoder_.has_key() && terminal_.input_pending()) {
+    size_t n = terminal_.read(buf, sizeof buf, -1);  // input is there: returns at once
+    if (n == 0) break;
+    decoder_.feed(std::string_view(buf, n));
+    while (decoder_.incomplete()) {
+      n = terminal_.read(buf, sizeof buf, ESC_SEQUENCE_WAIT_MS);
+      if (n > 0)
+        decoder_.feed(std::string_view(buf, n));
+      else
+        decoder_.timeout();
+    }
+  }
+  return decoder_.has_key() ? decoder_.take_key() : 0;
+}
+
 }  // namespace talveros

@@ -33,6 +33,9 @@ class Console {
   KeyCode read_key();
   // True when a key is waiting; nothing is consumed (the abort checks of long operations).
   bool key_pending();
+  // The key that is waiting, taken without waiting for another; 0 when none is. Serves the waits
+  // that must tell ESC from other keys while they watch the serial line.
+  KeyCode take_pending_key();
 
   // Waits until the window is at least 80 x 25; shows a notice while it is smaller.
   void wait_for_usable_size();

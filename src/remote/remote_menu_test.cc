@@ -144,7 +144,10 @@ TEST_F(RemoteMenu, ResultStateShowsTheChecksumOrTheSuccessAndPassesTheKeyOn) {
   term().press("4");
   enter_menu(MENU_SUM_RESULT);
   EXPECT_EQ(current_menu, MENU_COPY);
-  EXPECT_EQ(fenk.core().commands(), Commands{"Y1,07284,07287"});
+  // The sum's read, then the Copy menu's own status query.
+  ASSERT_GE(fenk.core().commands().size(), 2u);
+  EXPECT_EQ(Commands(fenk.core().commands().begin(), fenk.core().commands().begin() + 2),
+            (Commands{"Y1,07284,07287", "C"}));
 
   remote_notice = -1;
   term().check([&] {

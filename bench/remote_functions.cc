@@ -1,0 +1,114 @@
+// Entering a function menu as a user meets it: '8' in the remote-control menu sends the function
+// letter, reads the status block and the split capability and sends the function line; the time
+// runs from the key to the last byte painted. Against fenk-sim unpaced (how fast TALVEROS itself
+// is) and paced at 19200 bit/s, where the figure is set against the time the FENK's reply
+// characters need on the line (9 bits each).
+//
+// TALVEROS_BENCH_ENTRIES (default 20) sets the number of entries per run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/proc_stats.h"
+#include "support/pty_program.h"
+
+namespace talveros::bench {
+namespace {
+
+const long kEntries = env_long("TALVEROS_BENCH_ENTRIES", 20);
+// The FENK's replies on entry: "P" (3), the status block (64 + 5), the split capability (1 + 5)
+// and the function line (3).
+constexpr int kReplyCharacters = 3 + 69 + 6 + 3;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// fenk-sim linked as COM1 in dir, stopped when this goes out of scope.
+class Simulator {
+ public:
+  Simulator(const std::string& dir, int baud) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      std::string b = std::to_string(baud);
+      if (baud)
+        execl(FENK_SIM_BINARY, "fenk-sim", "--link", "COM1", "--baud", b.c_str(), nullptr);
+      else
+        execl(FENK_SIM_BINARY, "fenk-sim", "--link", "COM1", nullptr);
+      _exit(127);
+    }
+    std::string link = dir + "/COM1";
+    for (int i = 0; i < 200 && access(link.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+void enter_function_menu(benchmark::State& state, int baud) {
+  ScratchDir dir;
+  Simulator sim(dir.path(), baud);
+  PtyProgram program(TALVEROS_BINARY, dir.path());
+  if (!program.wait_for("Auswahl:")) return state.SkipWithError("no main menu");
+  program.read_until_quiet();
+  program.send("1");  // remote control: the lists are loaded once
+  if (!program.wait_for("Typ-Adressbereich:", std::chrono::seconds(60)))
+    return state.SkipWithError("the remote-control menu did not appear");
+  auto quiet = std::chrono::milliseconds(baud ? 150 : 60);
+  program.read_until_quiet(quiet);
+  double total = 0;
+  long entries = 0;
+  for (auto _ : state) {
+    size_t before = program.output_size();
+    program.send("8");
+    auto sent = Clock::now();
+    program.read_until_quiet(quiet);
+    if (program.output().find("Splitt-Funktion:", before) == std::string::npos)
+      return state.SkipWithError("the Program menu did not appear");
+    double t = seconds(program.last_output() - sent);
+    state.SetIterationTime(t);
+    total += t;
+    ++entries;
+    program.send("\x1b");  // back to the remote-control menu (no refresh)
+    program.read_until_quiet(quiet);
+  }
+  if (baud) {
+    double line_time = kReplyCharacters * 9.0 / baud;
+    state.counters["line_ms"] = line_time * 1000.0;
+    state.counters["over_line_pct"] = entries ? (total / entries / line_time - 1.0) * 100.0 : 0.0;
+    state.SetLabel("target within 5% of the reply characters' line time");
+  } else {
+    state.SetLabel("target < 20 ms");
+  }
+  program.quit();
+}
+
+void BM_EnterFunctionMenuUnpaced(benchmark::State& state) { enter_function_menu(state, 0); }
+BENCHMARK(BM_EnterFunctionMenuUnpaced)
+    ->UseManualTime()
+    ->Iterations(kEntries)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EnterFunctionMenuAt19200(benchmark::State& state) { enter_function_menu(state, 19200); }
+BENCHMARK(BM_EnterFunctionMenuAt19200)
+    ->UseManualTime()
+    ->Iterations(kEntries)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talveros::bench

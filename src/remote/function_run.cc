@@ -1,0 +1,61 @@
+#include "remote/function_run.h"
+
+#include "app/app_state.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+#include "remote/remote_link.h"
+
+namespace talveros {
+
+RunOutcome classify_error_report(const char* r) {
+  if (r[2] == 'W') return RunOutcome::ADDRESSES_REFUSED;
+  if (r[20] == '!') return RunOutcome::CHIP_FAILED;
+  switch (r[2]) {
+    case 'N': return RunOutcome::NOT_INSERTED;
+    case 'D': return RunOutcome::REVERSED;
+    case 'S': return RunOutcome::NO_IDENTIFIER;
+    case 'A': return RunOutcome::IDENTIFICATION_OFF;
+    case 'M': return RunOutcome::NO_ADAPTER;
+    default: return RunOutcome::UNKNOWN;
+  }
+}
+
+std::string_view run_outcome_message(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::ADDRESSES_REFUSED: return "Falsche Adresseneingabe oder RAM-Pufferueberlauf !";
+    case RunOutcome::NOT_INSERTED: return "Ist ein Schaltkreis im richtigen Sockel eingesetzt ?";
+    case RunOutcome::REVERSED: return "Ist der Schaltkreis verkehrt eingesetzt ?";
+    case RunOutcome::NO_IDENTIFIER: return "Silicon Identifier nicht lesbar !";
+    case RunOutcome::IDENTIFICATION_OFF: return "Autom. Typidentifikation gesperrt !";
+    case RunOutcome::NO_ADAPTER: return "Kein Schaltkreis (Adapter) im Sockel !";
+    default: return "";
+  }
+}
+
+void function_run(ParamBlock& p) {
+  show_cursor();
+  hide_cursor();
+  show_message("Bitte warten... Funktion wird ausgefuert !");
+  // A time-out of the first "N" does not count: the FENK may still have been busy with the line.
+  remote_until_mark(p, "N");
+  if (!remote_until_mark(p, "N")) return;
+  bool answered = remote_short_wait(p, "X");
+  show_cursor();
+  if (!answered) return;
+  if (p.response[2] == '*') {
+    if (remote_notice == 0) remote_notice = -1;
+    next_menu = current_menu == MENU_TYPE_ALL ? MENU_REMOTE : MENU_SUM_RESULT;
+    return;
+  }
+  if (!remote_until_mark(p, "N")) return;
+  RunOutcome outcome = classify_error_report(p.response);
+  if (outcome == RunOutcome::CHIP_FAILED) {
+    remote_notice = 1;
+  } else {
+    hide_cursor();
+    show_message(run_outcome_message(outcome));
+  }
+  remote_short(p, "N");
+}
+
+}  // namespace talveros

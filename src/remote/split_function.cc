@@ -1,0 +1,134 @@
+#include "remote/split_function.h"
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+
+namespace talveros {
+
+int16_t byte_split_list = 0;
+
+const MenuScreen split8_screen = {8,
+                                  {"", "      Erlaubte Auswahl ", "      0 = BYTE-WISE ",
+                                   "      1 = 16B-BYTE0 ", "      2 = 16B-BYTE1 ",
+                                   "      3 = 32B-BYTE0 ", "      4 = 32B-BYTE1 ",
+                                   "      5 = 32B-BYTE2 ", "      6 = 32B-BYTE3 "}};
+const MenuScreen split16_screen = {4,
+                                   {"", "      Erlaubte Auswahl ", "      0 = 16B-WISE ",
+                                    "      1 = 32B-HALF0", "      2 = 32B-HALF1"}};
+
+namespace {
+
+constexpr int NAME_COLUMN = 56;
+constexpr int NAME_ROW = 23;
+constexpr int DIGIT_COLUMN = 39;
+constexpr int LIST_ROW = 10;
+constexpr int LIST_COLUMN = 3;
+
+constexpr const char* BYTE_NAMES[] = {"BYTE-WISE  ", "16B-BYTE0", "16B-BYTE1", "32B-BYTE0",
+                                      "32B-BYTE1",   "32B-BYTE2", "32B-BYTE3"};
+constexpr const char* WORD_NAMES[] = {"16B-WISE ", "32B-HALF0", "32B-HALF1"};
+
+void paint_list(const MenuScreen& screen) {
+  Console& c = console();
+  for (int i = 1; i <= screen.count; ++i) {
+    goto_xy(LIST_COLUMN, LIST_ROW + i - 1);
+    c.put(screen.lines[i]);
+  }
+  c.flush();
+}
+
+}  // namespace
+
+char split_digit_of_name(const char* name) {
+  char last = name[8], first = name[0], eighth = name[7];
+  bool low_half = first == '1' || eighth == 'F';
+  switch (last) {
+    case 'E': return '0';
+    case '0': return low_half ? '1' : '3';
+    case '1': return low_half ? '2' : '4';
+    case '2': return '5';
+    case '3': return '6';
+    default: return 0;
+  }
+}
+
+const char* split_name(bool byte_list, char digit) {
+  int n = digit - '0';
+  if (byte_list) return n >= 0 && n <= 6 ? BYTE_NAMES[n] : nullptr;
+  return n >= 0 && n <= 2 ? WORD_NAMES[n] : nullptr;
+}
+
+bool split_default(ParamBlock& p, int row) {
+  char digit = split_digit_of_name(p.response + SPLIT_NAME_FIRST);
+  bool known = digit != 0;
+  if (!known) {
+    show_message(SPLIT_NAME_PROBLEM);
+    digit = '0';
+  }
+  goto_xy(DIGIT_COLUMN, row);
+  console().put_char(static_cast<uint8_t>(digit));
+  console().flush();
+  p.param_line[1] = digit;
+  return known;
+}
+
+bool split_offer(ParamBlock& p) {
+  byte_split_list = 0;
+  switch (p.response[SPLIT_CAPABILITY]) {
+    case 0:
+      byte_split_list = 1;
+      paint_list(split8_screen);
+      return true;
+    case 1:
+      paint_list(split16_screen);
+      return true;
+    default:
+      line_state = LINE_FAULT;
+      show_message(SPLIT_OFFER_PROBLEM);
+      return false;
+  }
+}
+
+void split_check(ParamBlock& p) {
+  bool byte_list = byte_split_list == 1;
+  const char* name = split_name(byte_list, p.param_line[1]);
+  if (name) {
+    goto_xy(NAME_COLUMN, NAME_ROW);
+    set_bold();
+    console().put(name);
+    set_normal();
+    console().flush();
+  } else {
+    beep(p);
+    show_message(byte_list ? "Falsche Splittnummer! (Splittnummer von 0 bis 6 waehlen) "
+                           : "Falsche Splittnummer! (Splittnummer von 0 bis 2 waehlen) ");
+  }
+  paint_prompt();
+}
+
+void split8_menu_display(ParamBlock&) {
+  paint_list(split8_screen);
+  show_message("");
+}
+
+// Only ESC leaves these two lists (nothing else requests them, but a menu with no way out must
+// never trap the user).
+void split8_menu_key(KeyCode key, ParamBlock&) {
+  next_menu = key == KEY_ESC ? MENU_REMOTE : MENU_SPLIT8;
+  show_message("");
+  paint_prompt();
+}
+
+void split16_menu_display(ParamBlock&) {
+  paint_list(split16_screen);
+  show_message("");
+}
+
+void split16_menu_key(KeyCode key, ParamBlock&) {
+  next_menu = key == KEY_ESC ? MENU_REMOTE : MENU_SPLIT16;
+  paint_prompt();
+}
+
+}  // namespace talveros

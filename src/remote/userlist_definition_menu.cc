@@ -1,0 +1,197 @@
+#include "remote/userlist_definition_menu.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/help_pages.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+#include "remote/choice_list.h"
+#include "remote/list_runs.h"
+#include "remote/remote_link.h"
+#include "remote/selection_tables.h"
+
+namespace talveros {
+namespace {
+
+constexpr const char* ESC_LINE = "ESC = Menue -> Remote-Control ";
+
+const MenuScreen userlist_def_screen = {
+    10,
+    {"Definition Anwenderliste", ESC_LINE, "", "  1 = EPROMs ", "  2 = EEPROMS, FLASH-EPROMs ",
+     "  3 = CPU ", "", "", "", "  A = Neue Anwenderliste erstellen ",
+     "  B = Bestehende Anwenderliste erweitern "}};
+const MenuScreen def_manufacturer_screen = {1, {"Definition Hersteller ", ESC_LINE}};
+const MenuScreen def_type_screen = {2, {"Definition Typ ", ESC_LINE, ""}};
+
+// The definition line: 'D', flag, ',', group, ',', manufacturer, ',', type, CR.
+constexpr int FLAG_AT = 1, GROUP_AT = 3, MANUFACTURER_AT = 6, TYPE_AT = 9;
+constexpr const char* NEW_LIST = "Neue Anwenderliste erstellen !";
+constexpr const char* EXTEND_LIST = "Bestehende Anwenderliste erweitern !";
+
+void leave_on_break() {
+  next_menu = MENU_MAIN;
+  show_cursor();
+}
+
+void set_line_range(ParamBlock& p) {
+  p.param_from = 0;
+  p.param_to = 10;
+  p.param_line[10] = '\r';
+}
+
+void choose_group(ParamBlock& p, char digit) {
+  p.param_line[GROUP_AT] = digit;
+  paint_group_status(digit);
+  next_menu = MENU_DEF_MANUFACTURER;
+}
+
+void send_flag(ParamBlock& p, char flag, const char* message) {
+  p.param_line[FLAG_AT] = flag;
+  set_line_range(p);
+  remote_send_line(p);
+  if (line_state != LINE_BREAK) show_message(message);
+}
+
+int chosen_group(const ParamBlock& p) { return group_of_digit(p.param_line[GROUP_AT]); }
+
+}  // namespace
+
+void userlist_def_menu_display(ParamBlock& p) {
+  hide_cursor();
+  show_message("Bitte warten ...");
+  if (!remote_short(p, "D") || !remote_memory_read(p, "Y1,07258,07258", 5)) {
+    leave_on_break();
+    return;
+  }
+  paint_menu(userlist_def_screen);
+  std::memcpy(p.param_line, "D0,0,00,00", 10);
+  set_line_range(p);
+  if (p.response[2] == 'N') {
+    show_message(NEW_LIST);
+  } else {
+    show_message(EXTEND_LIST);
+    p.param_line[FLAG_AT] = '1';
+  }
+  paint_prompt();
+}
+
+void userlist_def_menu_key(KeyCode key, ParamBlock& p) {
+  hide_cursor();
+  next_menu = MENU_USERLIST_DEF;
+  line_state = LINE_OK;
+  switch (key) {
+    case KEY_ESC:
+      show_message("");
+      next_menu = MENU_SUM_RESULT;
+      break;
+    case '1':
+    case '2':
+    case '3':
+      choose_group(p, static_cast<char>(key - 1));
+      break;
+    case 'A':
+    case 'a':
+      send_flag(p, '0', NEW_LIST);
+      break;
+    case 'B':
+    case 'b':
+      send_flag(p, '1', EXTEND_LIST);
+      break;
+    case '?':
+      if (show_help_page_more(MENU_USERLIST_DEF, p) == KEY_SPACE) show_help_page(41, p);
+      paint_menu(userlist_def_screen);
+      break;
+    default:
+      beep(p);
+      break;
+  }
+  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
+  paint_prompt();
+}
+
+void def_manufacturer_menu_display(ParamBlock& p) {
+  hide_cursor();
+  show_message("Bitte warten ...");
+  set_line_range(p);
+  clear_menu_area();
+  paint_menu_over(def_manufacturer_screen);
+  clear_row(24);
+  list_cursor = static_cast<int16_t>(group_run(manufacturer_names(), chosen_group(p)));
+  paint_choice_list(manufacturer_names(), list_cursor);
+  show_message("");
+  paint_prompt();
+}
+
+void def_manufacturer_menu_key(KeyCode key, ParamBlock& p) {
+  hide_cursor();
+  next_menu = MENU_DEF_MANUFACTURER;
+  if (key == KEY_ESC) {
+    show_message("");
+    next_menu = MENU_REMOTE;
+  } else if (key == '?') {
+    show_help_page(MENU_DEF_MANUFACTURER, p);
+    show_cursor();
+    def_manufacturer_menu_display(p);
+    return;
+  } else {
+    if (!choose_by_letter(key, p, MANUFACTURER_AT)) {
+      line_state = LINE_OK;
+    } else {
+      list_cursor = static_cast<int16_t>(list_cursor + CHOICE_NAME_WIDTH * selected_number);
+      paint_manufacturer_status(manufacturer_names(), list_cursor);
+      next_menu = MENU_DEF_TYPE;
+    }
+  }
+  paint_prompt();
+}
+
+void def_type_menu_display(ParamBlock& p) {
+  hide_cursor();
+  show_message("Bitte warten ...");
+  clear_menu_area();
+  paint_menu_over(def_type_screen);
+  list_cursor = static_cast<int16_t>(type_run(type_names(), chosen_group(p), selected_number));
+  paint_choice_list(type_names(), list_cursor);
+  show_message("");
+  paint_prompt();
+}
+
+void def_type_menu_key(KeyCode key, ParamBlock& p) {
+  hide_cursor();
+  next_menu = MENU_DEF_TYPE;
+  if (key == KEY_ESC) {
+    show_message("");
+    next_menu = MENU_REMOTE;
+  } else if (key == '?') {
+    show_help_page(MENU_DEF_TYPE, p);
+    show_cursor();
+    def_type_menu_display(p);
+    return;
+  } else {
+    if (!choose_by_letter(key, p, TYPE_AT)) {
+      line_state = LINE_OK;
+    } else {
+      set_line_range(p);
+      if (!remote_send_line(p)) {
+        leave_on_break();
+        return;
+      }
+      // A refused line is not stored: no "X", and the list stays with the FENK's message.
+      if (line_state == LINE_FAULT) {
+        line_state = LINE_OK;
+        paint_prompt();
+        return;
+      }
+      if (!remote_short(p, "X")) {
+        leave_on_break();
+        return;
+      }
+      remote_notice = -3;
+      next_menu = MENU_REMOTE;
+    }
+  }
+  paint_prompt();
+}
+
+}  // namespace talveros
