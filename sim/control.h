@@ -5,7 +5,8 @@
 //   chip reversed | chip upright
 //   fail <W|N|D|S|A|M>          the next function run fails with this report
 //   fail chip <L|H|T|R|A|S|->   the next function run fails on the chip with this kind
-//   startstop                   the START/STOP key: breaks off a transfer from the FENK
+//   startstop                   the START/STOP key: breaks off a running function or a transfer
+//                               from the FENK
 //   silent on | silent off      stop answering / answer again
 //   cts on | cts off
 //   unplug | plug               (fenk-sim only) the device disappears / comes back

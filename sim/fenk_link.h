@@ -27,11 +27,15 @@ class FenkLink : public talveros::SerialPeer {
 
   void on_byte(uint8_t byte) override;
   bool cts() const override { return core_.cts(); }
+  // A function run's answer goes out once its run time has passed on the line's clock.
+  void on_time(talveros::SerialClock::time_point now) override;
 
  private:
   FenkCore core_;
   talveros::InMemorySerialDevice line_;
   talveros::InstalledSerialOpener opener_;
+  bool run_due_set_ = false;
+  talveros::SerialClock::time_point run_due_{};
 };
 
 }  // namespace fenk
