@@ -165,6 +165,7 @@ void uart_init(const ParamBlock& p) {
       return;
     }
     link.open_com = link.selected_com;
+    link.detail.clear();  // an earlier failure no longer explains anything
   }
   if (!link.port->configure(p.baud_rate)) {
     port_failed((std::string("Schnittstelle nicht einstellbar (") + std::strerror(errno) + ")").c_str());
