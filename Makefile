@@ -28,6 +28,7 @@ test: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEROS_TESTS=ON -DTALVEROS_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-smoke
 
 # Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
 bench: deps-test
@@ -35,6 +36,22 @@ bench: deps-test
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 4
+FUZZ_READERS := intel_hex srecord binary
+.PHONY: fuzz-smoke
+fuzz-smoke:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_FUZZ=ON -DTALVEROS_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_READERS))
+	@for r in $(FUZZ_READERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$r; \
+	  if $(FUZZ_BUILD)/fuzz/$${r}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	       $(FUZZ_BUILD)/corpus/$$r fuzz/corpus/$$r > $(FUZZ_BUILD)/$$r.log 2>&1; then \
+	    echo "fuzz $$r: $$(tail -n 1 $(FUZZ_BUILD)/$$r.log)"; \
+	  else cat $(FUZZ_BUILD)/$$r.log; exit 1; fi; \
+	done
 
 # Try TALVEROS without a FENK: the simulator linked as COM1 in a scratch directory, TALVEROS in
 # it, and the simulator stopped afterwards. Control it from another shell with

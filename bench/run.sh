@@ -26,4 +26,6 @@ run() {
 
 # One line per benchmark program (bench/<name>.cc):
 run program_frame "$@"
+run buffer_bench "$@"
+run formats_bench "$@"
 run serial_link "$@"

@@ -171,6 +171,17 @@ TEST_F(MainMenu, TypeAheadIsDiscarded) {
   EXPECT_EQ(screen().bells(), 1);
 }
 
+TEST_F(MainMenu, ControlCharactersOfALoadedFileNameAreNotSentToTheTerminal) {
+  ParamBlock q;
+  set_defaults(q);
+  set_field_text(q.input_file, "A\x1b[2JB");
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<char*>(&q), sizeof q));
+  start();
+  run();
+  EXPECT_EQ(screen().text(23, 48, 6), "A?[2JB");
+  EXPECT_EQ(screen().text(4, 3, 22), "ESC = Programm beenden");  // the screen was not cleared
+}
+
 TEST_F(MainMenu, MessagePercentIsShownLiterally) {
   start();
   show_message("100% %s %d");

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/screen_text.h"
+
 namespace talveros {
 namespace {
 
@@ -120,10 +122,10 @@ void paint_buffer_status(const ParamBlock& p) {
   set_bold();
   c.printf("\x1b[23;11H%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
   c.put("\x1b[23;48H");
-  c.put(field_text(p.input_file));
+  c.put(padded_name(field_text(p.input_file), 0));
   c.printf("\x1b[24;19H%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
   c.put("\x1b[24;48H");
-  c.put(field_text(p.output_file));
+  c.put(padded_name(field_text(p.output_file), 0));
   c.put("\x1b[0m");
   c.flush();
 }

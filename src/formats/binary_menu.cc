@@ -1,0 +1,90 @@
+#include "formats/binary_menu.h"
+
+#include "app/app_state.h"
+#include "app/directory_listing.h"
+#include "app/help_pages.h"
+#include "app/input_fields.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+#include "formats/binary_file.h"
+#include "formats/file_menu.h"
+#include "platform/file_services.h"
+
+namespace talveros {
+namespace {
+
+const MenuScreen BINARY_SCREEN = {6,
+                                  {"Binaerdatei lesen/schreiben", "ESC = Hauptmenue", "  1 = Datei einlesen",
+                                   "  2 = Datei abspeichern", "  3 = Input-Dateiname:", "  4 = Output-Dateiname:",
+                                   "  5 = Directory anzeigen"}};
+
+void show_names(const ParamBlock& pb) {
+  show_file_name(28, 7, field_text(pb.input_file));
+  show_file_name(28, 8, field_text(pb.output_file));
+}
+
+}  // namespace
+
+void read_binary(ParamBlock& pb) {
+  std::string name = file_name(pb.input_file);
+  if (name.empty()) return show_message("Kein Dateiname angegeben.");
+  auto in = file_services().open_input(name);
+  if (!in) return show_message("Datei nicht gefunden.");
+  show_message("Daten werden gelesen...");
+  switch (load_binary(*in, pc_buffer, pb.buf_start, pb.buf_end)) {
+    case BinaryLoad::DONE: show_message("Einlesen beendet."); break;
+    case BinaryLoad::BUFFER_FULL: show_message("Puffer voll, Einlesen beendet."); break;
+    case BinaryLoad::FILE_ERROR: show_message("Dateifehler, Einlesen abgebrochen."); break;
+  }
+}
+
+void write_binary(ParamBlock& pb) {
+  std::string name = file_name(pb.output_file);
+  if (name.empty()) return show_message("Kein Dateiname angegeben.");
+  auto out = file_services().create_output(name);
+  if (!out) return show_message("Fehler beim Einrichten der Datei.");
+  show_message("Daten werden geschrieben...");
+  bool ok = write_binary_bytes(*out, pc_buffer, pb.buf_start, pb.buf_end);
+  ok = out->finish() && ok;  // a full disk may show only when the last block goes out
+  show_message(ok ? "Datei geschrieben." : "Fehler beim Schreiben.");
+}
+
+void binary_display(ParamBlock& pb) {
+  paint_menu(BINARY_SCREEN);
+  show_names(pb);
+  show_message("");
+  paint_buffer_status(pb);
+  paint_prompt();
+}
+
+void binary_key(KeyCode key, ParamBlock& pb) {
+  hide_cursor();
+  show_message("");
+  next_menu = MENU_BINARY;
+  switch (key) {
+    case KEY_ESC:
+      show_message("");
+      next_menu = MENU_MAIN;
+      break;
+    case '1': read_binary(pb); break;
+    case '2':
+      if (confirm_write("Wollen Sie die Datei abspeichern (J/N) ? ")) write_binary(pb);
+      break;
+    case '3': set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); break;
+    case '4': set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); break;
+    case '5':
+      list_directory(pb);
+      paint_menu(BINARY_SCREEN);
+      break;
+    case '?':
+      show_help_sequence({5}, pb);
+      paint_menu(BINARY_SCREEN);
+      break;
+    default: beep(pb); break;
+  }
+  paint_buffer_status(pb);
+  show_names(pb);
+  paint_prompt();
+}
+
+}  // namespace talveros

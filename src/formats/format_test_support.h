@@ -1,0 +1,105 @@
+// Fixtures of the format tests: records built with correct checksums, and a buffer compared as a
+// whole so that a stray byte anywhere shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/pc_buffer.h"
+#include "platform/byte_stream.h"
+
+namespace talveros::testing {
+
+using Bytes = std::vector<uint8_t>;
+// Bytes expected at an address; everything else in the buffer stays zero.
+using Stored = std::vector<std::pair<uint32_t, Bytes>>;
+
+inline std::string hex_bytes(const Bytes& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  for (uint8_t b : bytes) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+// An Intel-Hex record with its checksum and CR LF.
+inline std::string ihex(int type, uint16_t address, const Bytes& data) {
+  Bytes all = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+               static_cast<uint8_t>(type)};
+  all.insert(all.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  for (uint8_t b : all) sum = static_cast<uint8_t>(sum + b);
+  all.push_back(static_cast<uint8_t>(-sum));
+  return ":" + hex_bytes(all) + "\r\n";
+}
+
+// An S-record of kind '0'..'9' with an address of address_bytes bytes, its count and checksum.
+inline std::string srec(char kind, uint32_t address, int address_bytes, const Bytes& data) {
+  Bytes all = {static_cast<uint8_t>(address_bytes + data.size() + 1)};
+  for (int shift = 8 * (address_bytes - 1); shift >= 0; shift -= 8) all.push_back(static_cast<uint8_t>(address >> shift));
+  all.insert(all.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  for (uint8_t b : all) sum = static_cast<uint8_t>(sum + b);
+  all.push_back(static_cast<uint8_t>(0xFF - sum));
+  return std::string("S") + kind + hex_bytes(all) + "\r\n";
+}
+
+inline Bytes counting(size_t n, uint8_t first = 1) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(first + i);
+  return b;
+}
+
+// The buffer holds exactly the stored bytes and zeros elsewhere.
+inline ::testing::AssertionResult holds_only(const PcBuffer& buffer, const Stored& stored) {
+  std::vector<uint8_t> expected(static_cast<size_t>(buffer.size()), 0);
+  for (const auto& [address, bytes] : stored)
+    for (size_t i = 0; i < bytes.size(); ++i) expected.at(address + i) = bytes[i];
+  for (int32_t a = 0; a < buffer.size(); ++a) {
+    if (buffer.data()[a] != expected[static_cast<size_t>(a)]) {
+      char text[80];
+      std::snprintf(text, sizeof text, "at %05X: %02X, expected %02X", a, buffer.data()[a], expected[static_cast<size_t>(a)]);
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A source that delivers some bytes and then fails as a broken disk does.
+class FailingSource final : public ByteSource {
+ public:
+  explicit FailingSource(std::string bytes) : bytes_(std::move(bytes)) {
+    pos_ = reinterpret_cast<const uint8_t*>(bytes_.data());
+    end_ = pos_ + bytes_.size();
+  }
+
+ private:
+  int refill_and_get() override {
+    failed_ = true;
+    return END_OF_STREAM;
+  }
+  std::string bytes_;
+};
+
+// A sink that takes limit bytes and then fails (a full disk).
+class FullSink final : public ByteSink {
+ public:
+  explicit FullSink(size_t limit) : limit_(limit) {}
+  std::string taken;
+
+ private:
+  void store(const uint8_t* data, size_t n) override {
+    size_t room = limit_ - taken.size();
+    taken.append(reinterpret_cast<const char*>(data), std::min(n, room));
+    if (n > room) failed_ = true;
+  }
+  size_t limit_;
+};
+
+}  // namespace talveros::testing

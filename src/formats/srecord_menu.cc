@@ -1,0 +1,118 @@
+#include "formats/srecord_menu.h"
+
+#include "app/app_state.h"
+#include "app/directory_listing.h"
+#include "app/help_pages.h"
+#include "app/input_fields.h"
+#include "app/menu_ids.h"
+#include "app/screen.h"
+#include "formats/file_menu.h"
+#include "formats/load_state.h"
+#include "formats/srecord_reader.h"
+#include "formats/srecord_writer.h"
+#include "platform/file_services.h"
+
+namespace talveros {
+namespace {
+
+const MenuScreen SREC_SCREEN = {11,
+                                {"Motorola S-Format lesen/schreiben", "ESC = Hauptmenue",
+                                 "  1 = S1-,S2-,S3-, Datei einlesen", "  2 = S1-Datei abspeichern",
+                                 "  3 = S2-Datei abspeichern", "  4 = S3-Datei abspeichern",
+                                 "  5 = Adress-Offset-S1:              hex.",
+                                 "  6 = Adress-Offset-S2:              hex.",
+                                 "  7 = Adress-Offset-S3:              hex.", "  8 = Input-Dateiname:  ",
+                                 "  9 = Output-Dateiname: ", "  A = Directory anzeigen"}};
+
+constexpr const char* WRITE_QUESTION = "Wollen Sie die Datei abspeichern (J/N) ?";
+
+void show_values(const ParamBlock& pb) {
+  Console& c = console();
+  goto_xy(34, 9);
+  c.printf("%05lX", static_cast<unsigned long>(static_cast<uint32_t>(pb.s1_offset) & 0xFFFFF));
+  goto_xy(33, 10);
+  c.printf("%06lX", static_cast<unsigned long>(static_cast<uint32_t>(pb.s2_offset) & 0xFFFFFF));
+  goto_xy(31, 11);
+  c.printf("%08lX", static_cast<unsigned long>(static_cast<uint32_t>(pb.s3_offset)));
+  c.flush();
+  show_file_name(31, 12, field_text(pb.input_file));
+  show_file_name(31, 13, field_text(pb.output_file));
+}
+
+}  // namespace
+
+void read_srecord(ParamBlock& pb) {
+  std::string name = file_name(pb.input_file);
+  if (name.empty()) return show_message("Kein Dateiname angegeben.");
+  auto in = file_services().open_input(name);
+  if (!in) return show_message("Datei nicht gefunden.");
+  show_message("Ladeadresse: xxxxx hex. ");
+  SrecordOffsets offsets{static_cast<uint32_t>(pb.s1_offset), static_cast<uint32_t>(pb.s2_offset),
+                         static_cast<uint32_t>(pb.s3_offset)};
+  load_srecord(*in, pc_buffer, pb.buffer_size, offsets, progress_at(16));
+  show_message(load_message(load_state));
+}
+
+void write_srecord(ParamBlock& pb, int kind, uint32_t first_address) {
+  std::string name = file_name(pb.output_file);
+  if (name.empty()) return show_message("Kein Dateiname angegeben.");
+  auto out = file_services().create_output(name);
+  if (!out) return show_message("Fehler beim Einrichten der Datei.");
+  show_message("Pufferadresse:   xxxxx hex. ");
+  bool ok = write_srecord_records(*out, pc_buffer, pb.buf_start, pb.buf_end, kind, first_address, progress_at(20));
+  ok = out->finish() && ok;
+  show_message(ok ? "Hex-Datei geschrieben." : "Fehler beim Schreiben.");
+}
+
+void srec_display(ParamBlock& pb) {
+  hide_cursor();
+  show_message("Bitte warten ...                                                            ");
+  paint_menu(SREC_SCREEN);
+  show_values(pb);
+  show_message("");
+  paint_buffer_status(pb);
+  paint_prompt();
+}
+
+void srec_key(KeyCode key, ParamBlock& pb) {
+  hide_cursor();
+  show_message("");
+  next_menu = MENU_SREC;
+  switch (key) {
+    case KEY_ESC: next_menu = MENU_MAIN; break;
+    case '1': read_srecord(pb); break;
+    case '2':
+      if (static_cast<uint32_t>(pb.s1_offset) > 0xFFFF) {
+        show_message("Ungueltige Speicheradresse (max. 0FFFF hex im S1-Format zulaessig) !");
+      } else if (confirm_write(WRITE_QUESTION)) {
+        write_srecord(pb, 1, static_cast<uint32_t>(pb.s1_offset));
+      }
+      break;
+    case '3':
+      if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 2, static_cast<uint32_t>(pb.s2_offset) & 0xFFFFFF);
+      break;
+    case '4':
+      if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 3, static_cast<uint32_t>(pb.s3_offset));
+      break;
+    case '5': pb.s1_offset = parse_hex(edit_text_field(34, 9, pb, 5).c_str()) & 0xFFFFF; break;
+    case '6': pb.s2_offset = parse_hex(edit_text_field(33, 10, pb, 6).c_str()) & 0xFFFFFF; break;
+    case '7': pb.s3_offset = parse_hex(edit_text_field(31, 11, pb, 8).c_str()); break;
+    case '8': set_field_text(pb.input_file, edit_text_field(31, 12, pb, 30)); break;
+    case '9': set_field_text(pb.output_file, edit_text_field(31, 13, pb, 30)); break;
+    case 'A':
+    case 'a':
+      list_directory(pb);
+      paint_menu(SREC_SCREEN);
+      break;
+    case '?':
+      show_help_sequence({6, 34, 35, 36}, pb);
+      paint_menu(SREC_SCREEN);
+      break;
+    default: beep(pb); break;
+  }
+  paint_buffer_status(pb);
+  show_values(pb);
+  paint_prompt();
+}
+
+}  // namespace talveros

@@ -1,0 +1,50 @@
+// The file services the file menus and the directory listing need: opening a file by its DOS name
+// for reading or writing, and the directory search. The program uses the POSIX implementation;
+// tests may put their own in its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_stream.h"
+
+namespace talveros {
+
+struct DirectoryEntry {
+  std::string name;
+  uint64_t size = 0;
+  // Modification time, local time.
+  int year = 0;  // full year, e.g. 1992
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  bool directory = false;
+  bool read_only = false;
+};
+
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+  // A readable regular file, or null (missing, a directory, no permission).
+  virtual std::unique_ptr<ByteSource> open_input(std::string_view dos_name) = 0;
+  // The file created or truncated for writing, or null.
+  virtual std::unique_ptr<ByteSink> create_output(std::string_view dos_name) = 0;
+  // The entries matching a search specification (a directory part and a wildcard pattern),
+  // sorted by name; empty when nothing matches or the path is unusable.
+  virtual std::vector<DirectoryEntry> find_entries(std::string_view spec) = 0;
+};
+
+FileServices& file_services();
+// Replaces the services (null restores the POSIX ones).
+void set_file_services(FileServices* services);
+
+// DOS wildcard matching, case-insensitive: '*' any run of characters, '?' one character; a
+// pattern ending in ".*" also matches names without a dot (so "*.*" matches every name) and one
+// ending in a lone "." matches only names without a dot.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+}  // namespace talveros
