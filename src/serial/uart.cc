@@ -31,7 +31,7 @@ Link link;
 
 int unread() { return (rx_ring.write_pos - rx_ring.read_pos) & RING_MASK; }
 
-class RingSink : public ByteSink {
+class RingSink : public ReceiveSink {
  public:
   void take(uint8_t byte) override { rx_store(byte); }
   size_t room() const override { return static_cast<size_t>(RX_RING_SIZE - 1 - unread()); }
