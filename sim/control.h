@@ -5,7 +5,8 @@
 //   chip reversed | chip upright
 //   fail <W|N|D|S|A|M>          the next function run fails with this report
 //   fail chip <L|H|T|R|A|S|->   the next function run fails on the chip with this kind
-//   startstop                   the START/STOP key: breaks off a transfer from the FENK
+//   startstop                   the START/STOP key: breaks off a running function or a transfer
+//                               from the FENK
 //   socket <TYPE>               the socket's chip identifies as this type (automatic identification)
 //   hang on | hang off          function runs never finish ("X" gets no answer)
 //   silent on | silent off      stop answering / answer again

@@ -103,7 +103,14 @@ void FenkCore::set_chip_blank(bool blank) {
   for (size_t i = 0; i < chip_.size(); ++i) chip_[i] = blank ? 0xFF : static_cast<uint8_t>(i * 7 + (i >> 8));
 }
 
-void FenkCore::press_start_stop() { transfer_.press_start_stop(); }
+// START/STOP breaks off a running function; otherwise it breaks off a transfer.
+void FenkCore::press_start_stop() {
+  if (run_in_progress()) {
+    abort_run();
+  } else {
+    transfer_.press_start_stop();
+  }
+}
 
 // How much of a running send is formatted at a time: enough to keep the line busy, little enough
 // that START/STOP takes effect soon.
@@ -515,7 +522,26 @@ void FenkCore::run_function() {
   finish_run_success();
 }
 
-void FenkCore::finish_run_success() { reply('X', '*'); }
+void FenkCore::run_reply(char status) {
+  if (run_time_.count() > 0) deferred_ = std::string("X0") + status;
+  else reply('X', status);
+}
+
+void FenkCore::finish_run() {
+  out_ += deferred_;
+  deferred_.clear();
+}
+
+void FenkCore::abort_run() {
+  if (deferred_.empty()) return;
+  pending_report_ = "N ";
+  pending_report_ += std::string(19, ' ') + "*";  // no kind: the PC clears its message line
+  report_phase_ = 1;
+  deferred_ = "X0!";
+  finish_run();
+}
+
+void FenkCore::finish_run_success() { run_reply('*'); }
 
 void FenkCore::finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte, uint8_t chip_byte) {
   std::string report(21, ' ');
@@ -542,7 +568,7 @@ void FenkCore::finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte,
   }
   pending_report_ = report;
   report_phase_ = 1;
-  reply('X', 'F');
+  run_reply('F');
 }
 
 std::string FenkCore::chip_list_text(bool for_printer) const {

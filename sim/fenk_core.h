@@ -10,6 +10,7 @@
 // to FenkCore::execute_x.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -57,6 +58,14 @@ class FenkCore {
   // A silent FENK takes everything and answers nothing.
   void set_silent(bool on) { silent_ = on; }
   void set_cts(bool on) { cts_ = on; }
+  // A function run takes this long before its "X" answer goes out (0: at once). While it runs,
+  // the driver holds the answer back and releases it with finish_run().
+  void set_run_time(std::chrono::milliseconds t) { run_time_ = t; }
+  std::chrono::milliseconds run_time() const { return run_time_; }
+  bool run_in_progress() const { return !deferred_.empty(); }
+  void finish_run();
+  // The START/STOP key during a run: it ends at once, unsuccessfully.
+  void abort_run();
   // The type the socket's chip identifies as (automatic identification).
   void set_socket_type(ChipRef ref) { socket_type_ = ref; }
   // Sets one byte of the FENK's system memory (device parameters, flags) as a test or the
@@ -95,6 +104,7 @@ class FenkCore {
   void write_hex5(uint32_t address, uint32_t value);
   bool accept_function_line(const std::string& line);
   void run_function();
+  void run_reply(char status);
   void finish_run_success();
   void finish_run_failure(Failure f, uint32_t address, uint8_t ram_byte, uint8_t chip_byte);
   bool split_allowed(char digit) const;
@@ -139,6 +149,8 @@ class FenkCore {
   bool run_hangs_ = false;
   bool cts_ = true;
   Failure failure_{};
+  std::chrono::milliseconds run_time_{0};
+  std::string deferred_;
 };
 
 }  // namespace fenk

@@ -211,6 +211,22 @@ TEST_F(Fenk, FunctionRunsSucceedOrReportWhatFailed) {
   EXPECT_EQ(response(2, 4), "FF00");  // 256 x FFh
 }
 
+TEST_F(Fenk, ALongRunIsAwaitedButAFenkThatNeverFinishesIsGivenUp) {
+  using std::chrono::minutes;
+  fenk.core().set_run_time(minutes(5));
+  fenk.core().set_chip_blank(true);
+  short_command("B");
+  auto t0 = fenk.line().now();
+  EXPECT_EQ(run(), '*');
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_GE(fenk.line().now() - t0, minutes(5));
+
+  fenk.core().set_run_time(minutes(40));
+  short_command("B");
+  run();
+  EXPECT_EQ(line_state, LINE_BREAK);
+}
+
 TEST_F(Fenk, ASilentFenkIsATimeOut) {
   fenk.core().set_silent(true);
   short_command("S");

@@ -26,14 +26,17 @@ class FenkLink : public talveros::SerialPeer {
   talveros::InstalledSerialOpener& opener() { return opener_; }
 
   void on_byte(uint8_t byte) override;
-  // A send from the FENK RAM is formatted as the PC takes it: more goes out whenever the PC waits.
-  void on_time(talveros::SerialClock::time_point) override;
   bool cts() const override { return core_.cts(); }
+  // A function run's answer goes out once its run time has passed on the line's clock; a send
+  // from the FENK RAM is formatted as the PC takes it, so more goes out whenever the PC waits.
+  void on_time(talveros::SerialClock::time_point now) override;
 
  private:
   FenkCore core_;
   talveros::InMemorySerialDevice line_;
   talveros::InstalledSerialOpener opener_;
+  bool run_due_set_ = false;
+  talveros::SerialClock::time_point run_due_{};
 };
 
 }  // namespace fenk

@@ -31,17 +31,19 @@ struct Options {
   std::string log;
   size_t ram = 256 * 1024;
   int baud = 0;  // 0: unpaced
+  int run_ms = 0;
   std::vector<std::string> user_list;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: fenk-sim --link NAME [--ram SIZE[K|M]] [--user-list TYPE,TYPE,...] [--baud N]\n"
-               "                [--control FIFO] [--log FILE]\n"
+               "                [--run-ms N] [--control FIFO] [--log FILE]\n"
                "  --link NAME     put a symlink NAME (e.g. COM1) to the simulator's pty here\n"
                "  --ram SIZE      FENK RAM size (default 256K)\n"
                "  --user-list     the user list at start (type names as in the chip list)\n"
                "  --baud N        pace every character to its time on a line of N bit/s\n"
+               "  --run-ms N      a chip function takes N ms before the FENK answers\n"
                "  --control FIFO  read control commands from this named pipe (also from stdin)\n"
                "  --log FILE      append every command line received\n");
 }
@@ -70,6 +72,9 @@ bool parse_options(int argc, char** argv, Options* o) {
     } else if (a == "--baud" && (v = value())) {
       o->baud = std::atoi(v);
       if (o->baud < 50 || o->baud > 1000000) return false;
+    } else if (a == "--run-ms" && (v = value())) {
+      o->run_ms = std::atoi(v);
+      if (o->run_ms < 0) return false;
     } else if (a == "--user-list" && (v = value())) {
       std::string list = v;
       size_t pos = 0;
@@ -166,6 +171,9 @@ int main(int argc, char** argv) {
   fo.ram_size = opt.ram;
   fo.user_list = opt.user_list;
   fenk::FenkCore core(fo);
+  core.set_run_time(std::chrono::milliseconds(opt.run_ms));
+  bool run_due_set = false;
+  Clock::time_point run_due;
   if (core.user_list().size() != opt.user_list.size())
     std::fprintf(stderr, "fenk-sim: some --user-list names are not in the chip list\n");
 
@@ -231,6 +239,7 @@ int main(int argc, char** argv) {
       case fenk::ControlResult::UNKNOWN: std::fprintf(stderr, "fenk-sim: unknown command: %s\n", line.c_str()); break;
       case fenk::ControlResult::DONE: break;
     }
+    if (core.has_output()) pending += core.take_output();
     std::printf("ok %s\n", line.c_str());
     std::fflush(stdout);
   };
@@ -271,11 +280,21 @@ int main(int argc, char** argv) {
     timespec timeout{1, 0};
     timespec* tp = nullptr;
     auto now = Clock::now();
+    if (run_due_set && !core.run_in_progress()) run_due_set = false;  // broken off by START/STOP
+    if (run_due_set && now >= run_due) {
+      run_due_set = false;
+      core.finish_run();
+      if (pending.empty()) next_due = std::max(next_due, now);
+      pending += core.take_output();
+      continue;
+    }
     Clock::duration wait = Clock::duration::max();
+    if (run_due_set) wait = run_due - now;
     if (!pending.empty() && opt.baud) {
-      wait = next_due > now ? next_due - now : Clock::duration(0);
+      Clock::duration due = next_due > now ? next_due - now : Clock::duration(0);
+      wait = std::min(wait, due);
       // Paced output is written by the clock, not by POLLOUT.
-      if (pty_i >= 0 && wait.count() > 0) fds[pty_i].events = POLLIN;
+      if (pty_i >= 0 && due.count() > 0) fds[pty_i].events = POLLIN;
     }
     if (pty_i >= 0 && input_allowed(now) == 0) {
       fds[pty_i].events &= static_cast<short>(~POLLIN);
@@ -302,6 +321,10 @@ int main(int argc, char** argv) {
         std::printf("RAM empfangen: %llu Bytes%s\n", static_cast<unsigned long long>(core.transfer().stored()),
                     core.transfer().completed() ? "" : " (abgebrochen)");
         std::fflush(stdout);
+      }
+      if (core.run_in_progress() && !run_due_set) {
+        run_due_set = true;
+        run_due = Clock::now() + core.run_time();
       }
       if (core.has_output()) {
         if (pending.empty()) next_due = std::max(next_due, Clock::now());

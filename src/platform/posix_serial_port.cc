@@ -175,7 +175,7 @@ class PosixSerialPort : public SerialPort {
     return r > 0 ? PortWait::KEY : PortWait::TIMED_OUT;
   }
 
-  bool receive(ReceivedByteSink& sink) override {
+  bool receive(ReceiveSink& sink) override {
     size_t room = sink.room();
     if (room == 0) return true;
     uint8_t buf[RX_RING_SIZE];

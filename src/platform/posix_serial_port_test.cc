@@ -13,7 +13,7 @@
 namespace talveros {
 namespace {
 
-class RecordingSink : public ReceivedByteSink {
+class RecordingSink : public ReceiveSink {
  public:
   void take(uint8_t b) override { got.push_back(static_cast<char>(b)); }
   size_t room() const override { return 1023; }

@@ -39,7 +39,7 @@ class InMemoryPort : public SerialPort {
     d_.advance(limit);
     return PortWait::TIMED_OUT;
   }
-  bool receive(ReceivedByteSink& sink) override {
+  bool receive(ReceiveSink& sink) override {
     if (d_.unplugged_) return false;
     while (!d_.on_wire_.empty()) {
       sink.take(d_.on_wire_.front());

@@ -9,6 +9,8 @@
 //   line.send_to_pc("S0*");                 // queued; delivered once the PC raises DTR/RTS
 //   ... exchange_short(p) ...
 //   EXPECT_EQ(line.sent_by_pc(), "S\r");
+// Bytes the peer queued and the PC did not take stay queued (as in a FENK held by DTR/RTS) and
+// come at the next receive; uart_quiet drops only bytes already on the wire.
 #pragma once
 
 #include <cstdint>

@@ -24,9 +24,9 @@ enum class PortWait {
 };
 
 // Takes received bytes one at a time, so that a receiver may change DTR/RTS between two of them.
-class ReceivedByteSink {
+class ReceiveSink {
  public:
-  virtual ~ReceivedByteSink() = default;
+  virtual ~ReceiveSink() = default;
   virtual void take(uint8_t byte) = 0;
   // How many more bytes the sink can use now; the port hands over no more than this.
   virtual size_t room() const = 0;
@@ -58,7 +58,7 @@ class SerialPort {
   // when asked. Returns KEY or TIMED_OUT.
   virtual PortWait pause(Millis limit, bool watch_keys) = 0;
   // Hands the bytes that are there now to sink (at most sink.room()). False when the device is gone.
-  virtual bool receive(ReceivedByteSink& sink) = 0;
+  virtual bool receive(ReceiveSink& sink) = 0;
   // The device as the user named it (for messages): a path, or a description.
   virtual std::string name() const = 0;
   // The port's notion of time: the steady clock, or a virtual one for the in-memory device.

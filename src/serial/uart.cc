@@ -31,7 +31,7 @@ Link link;
 
 int unread() { return (rx_ring.write_pos - rx_ring.read_pos) & RING_MASK; }
 
-class RingSink : public ReceivedByteSink {
+class RingSink : public ReceiveSink {
  public:
   void take(uint8_t byte) override { rx_store(byte); }
   size_t room() const override { return static_cast<size_t>(RX_RING_SIZE - 1 - unread()); }
@@ -165,6 +165,7 @@ void uart_init(const ParamBlock& p) {
       return;
     }
     link.open_com = link.selected_com;
+    link.detail.clear();  // an earlier failure no longer explains anything
   }
   if (!link.port->configure(p.baud_rate)) {
     port_failed((std::string("Schnittstelle nicht einstellbar (") + std::strerror(errno) + ")").c_str());
