@@ -19,10 +19,15 @@ void run_main_loop(ParamBlock& p) {
 void run_menu_passes(ParamBlock& p) {
   do {
     if (next_menu < 0 || next_menu >= MENU_COUNT) next_menu = MENU_MAIN;
-    bool switched = next_menu != current_menu;
-    if (switched) {
+    if (next_menu != current_menu) {
       current_menu = next_menu;
       menu_display_handlers[current_menu](p);
+      // A display handler that asks for another menu at once (the remote-control menu's notice
+      // -4, or a broken connection sending the user to the main menu) gets it painted before
+      // anything else happens, so that a line-break message lands on the main menu's screen.
+      // No key is read meanwhile, and a notice left over while the main menu is current cannot
+      // stop the key reading.
+      if (next_menu != current_menu) continue;
     }
     if (line_state == LINE_BREAK) {
       // When the port itself failed (cannot be opened, device gone), the reason follows once.
@@ -30,10 +35,6 @@ void run_menu_passes(ParamBlock& p) {
       show_message(std::string("REMOTE CONTROL unterbrochen !") + (detail.empty() ? std::string(30, ' ') : "  " + detail));
       paint_prompt();
       line_state = LINE_OK;
-    } else if (remote_notice == -4 && next_menu != current_menu) {
-      // A display handler set the notice and asked for the remote-control menu, which shows it
-      // on the next pass; no key is read meanwhile. The notice is honoured only while that
-      // switch is pending, so a connection that broke during it cannot stop the key reading.
     } else {
       KeyCode key = read_key();
       menu_key_handlers[current_menu](key, p);

@@ -73,6 +73,8 @@ TEST_F(RemoteE2E, MainKeyOneLoadsTheListsAndShowsTheChipThenRefreshesOnly) {
   sim->send("silent off\r");
   sim->send("unplug\r");
   ASSERT_TRUE(sim->wait_for_text("ok unplug"));
+  t->send("b");  // clears the message line, so the next message is a new one
+  ASSERT_TRUE(t->wait_until([](auto& v) { return !v.contains("unterbrochen"); }, 5s));
   t->send("1");
   ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  "); }, 5s))
       << t->screen().all();
