@@ -1,8 +1,9 @@
 // Entering a function menu as a user meets it: '8' in the remote-control menu sends the function
 // letter, reads the status block and the split capability and sends the function line; the time
 // runs from the key to the last byte painted. Against fenk-sim unpaced (how fast TALVEROS itself
-// is) and paced at 19200 bit/s, where the figure is set against the time the FENK's reply
-// characters need on the line (9 bits each).
+// is) and paced at 19200 bit/s, where the figure is set against the time the dialogue's
+// characters need on the line (9 bits each), the PC's commands and the FENK's replies: they take
+// turns, so their times add up.
 //
 // TALVEROS_BENCH_ENTRIES (default 20) sets the number of entries per run.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,8 @@ const long kEntries = env_long("TALVEROS_BENCH_ENTRIES", 20);
 // The FENK's replies on entry: "P" (3), the status block (64 + 5), the split capability (1 + 5)
 // and the function line (3).
 constexpr int kReplyCharacters = 3 + 69 + 6 + 3;
+// The PC's side: "P", the two memory reads and the function line, each with its CR.
+constexpr int kCommandCharacters = 2 + 15 + 15 + 21;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -88,10 +91,10 @@ void enter_function_menu(benchmark::State& state, int baud) {
     program.read_until_quiet(quiet);
   }
   if (baud) {
-    double line_time = kReplyCharacters * 9.0 / baud;
+    double line_time = (kReplyCharacters + kCommandCharacters) * 9.0 / baud;
     state.counters["line_ms"] = line_time * 1000.0;
     state.counters["over_line_pct"] = entries ? (total / entries / line_time - 1.0) * 100.0 : 0.0;
-    state.SetLabel("target within 5% of the reply characters' line time");
+    state.SetLabel("target within 5% of the dialogue's line time");
   } else {
     state.SetLabel("target < 20 ms");
   }

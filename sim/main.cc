@@ -244,14 +244,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
-  // With --baud the PC's characters are taken at the line's pace too. They are taken IN_BATCH at
-  // a time, as if they had arrived one by one meanwhile; an idle line gives no more credit than
-  // one batch.
-  constexpr int IN_BATCH = 8;
+  // With --baud the PC's characters are taken at the line's pace too: each one only once the time
+  // it needs on the line has passed since the one before. A line that has been quiet gives no
+  // credit: the first character of the next command counts as arriving one character time after
+  // it shows up.
+  constexpr int IN_BATCH = 1;
+  constexpr int QUIET_CHARS = 4;  // a late wake-up of up to this many character times is not a pause
   Clock::time_point in_due = Clock::now();  // when the next character has arrived
   auto input_allowed = [&](Clock::time_point now) -> size_t {
     if (!opt.baud) return SIZE_MAX;
-    if (in_due < now - char_time * IN_BATCH) in_due = now - char_time * IN_BATCH;
     return now >= in_due ? static_cast<size_t>((now - in_due) / char_time) + 1 : 0;
   };
 
@@ -311,7 +312,9 @@ int main(int argc, char** argv) {
 
     if (pty_i >= 0 && (fds[pty_i].revents & POLLIN)) {
       uint8_t buf[4096];
-      size_t cap = std::min(sizeof buf, input_allowed(Clock::now()));
+      auto arrived = Clock::now();
+      if (opt.baud && in_due + char_time * QUIET_CHARS < arrived) in_due = arrived + char_time;
+      size_t cap = std::min(sizeof buf, input_allowed(arrived));
       bool was_receiving = core.transfer().receiving();
       ssize_t got = cap > 0 ? read(pty.master, buf, cap) : 0;
       if (got > 0 && opt.baud) in_due += char_time * got;
