@@ -21,7 +21,7 @@ void register_format_menus();
 void register_serial_menus();
 void register_remote_menus();
 void register_print_menus();
-// Fills both tables: placeholders first, then every subsystem's own handlers.
+// Fills both tables with every subsystem's handlers.
 void register_all_menus();
 
 // Sets current_menu 0, next_menu 1, quit_requested 0 and runs until quit_requested is set.

@@ -1,12 +1,11 @@
 #include "app/main_loop.h"
-#include "app/placeholder_menu.h"
 
 namespace talveros {
 
 void register_all_menus() {
   for (int id = 0; id < MENU_COUNT; ++id) {
-    menu_display_handlers[id] = placeholder_display;
-    menu_key_handlers[id] = placeholder_key;
+    menu_display_handlers[id] = nullptr;
+    menu_key_handlers[id] = nullptr;
   }
   register_app_menus();
   register_buffer_menus();
