@@ -15,7 +15,7 @@ namespace {
 using Listing = testing::ScreenTest;
 namespace keys = testing::keys;
 
-TEST(DirectoryListingText, SpecificationWithoutStarNamesADirectory) {
+TEST(DirectoryListingText, PatternWithoutStarNamesADirectory) {
   const struct {
     const char* typed;
     const char* completed;

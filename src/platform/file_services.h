@@ -33,7 +33,7 @@ class FileServices {
   virtual std::unique_ptr<ByteSource> open_input(std::string_view dos_name) = 0;
   // The file created or truncated for writing, or null.
   virtual std::unique_ptr<ByteSink> create_output(std::string_view dos_name) = 0;
-  // The entries matching a search specification (a directory part and a wildcard pattern),
+  // The entries matching a search pattern (a directory part and a wildcard pattern),
   // sorted by name; empty when nothing matches or the path is unusable.
   virtual std::vector<DirectoryEntry> find_entries(std::string_view spec) = 0;
 };
