@@ -25,10 +25,13 @@ Console::Console(Terminal& terminal) : terminal_(terminal), decoder_(terminal.ut
 void Console::put(std::string_view text) {
   shadow_.feed(text);
   bool utf8 = terminal_.utf8();
-  for (char c : text) {
-    auto b = static_cast<uint8_t>(c);
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
     if (b < 0x80) {
-      out_.push_back(c);
+      out_.push_back(text[i]);
+      // The program clears the screen the ANSI console way, where ESC [2J also homes the cursor;
+      // VT100-style terminals leave the cursor where it was, so home it explicitly.
+      if (b == 'J' && i >= 3 && text.substr(i - 3, 4) == "\x1b[2J") out_ += "\x1b[H";
     } else {
       append_glyph(out_, b, utf8);
     }

@@ -42,6 +42,13 @@ TEST_F(MainMenu, StartUpPaintsFrameBannerMenuAndStatus) {
   EXPECT_EQ(message(), "");
 }
 
+TEST_F(MainMenu, FrameStartsAtTheTopWhereverTheShellLeftTheCursor) {
+  term().screen().feed("\x1b[12;7H");  // a terminal's cursor after some shell output
+  start();
+  EXPECT_EQ(screen().text(1, 1, 2), "╔═");
+  EXPECT_EQ(screen().text(12, 1, 1), "║");
+}
+
 TEST_F(MainMenu, BufferAfterStartUpHoldsFFInTheWorkingRangeOnly) {
   dir.write_file("PARAME.T21", "");  // a record of zeros: range 0..0
   start(0x10000);
