@@ -1,6 +1,7 @@
 #include "formats/file_menu.h"
 
 #include "app/screen.h"
+#include "app/screen_text.h"
 
 namespace talveros {
 
@@ -14,9 +15,7 @@ bool confirm_write(std::string_view question) {
 
 void show_file_name(int col, int row, std::string_view name) {
   goto_xy(col, row);
-  std::string text(name.substr(0, 30));
-  text.resize(30, ' ');
-  console().put(text);
+  console().put(padded_name(name.substr(0, 30), 30));
   console().flush();
 }
 

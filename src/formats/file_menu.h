@@ -15,6 +15,7 @@ namespace talveros {
 bool confirm_write(std::string_view question);
 
 // A file name as plain text at (col, row), blanks after it over what a longer name left there.
+// Control characters (a loaded PARAME.T21 may hold any bytes) show as '?'.
 void show_file_name(int col, int row, std::string_view name);
 
 // Writes the address as five hexadecimal digits at (col, 21), over the x of the message.
