@@ -1,7 +1,12 @@
 #include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "platform/file_services.h"
 #include "testing/temp_dir.h"
@@ -77,6 +82,32 @@ TEST_F(DosNames, FileWithoutReadPermissionDoesNotOpen) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: a file without read permission stays readable";
   chmod("Mixed.Bin", 0);
   EXPECT_FALSE(file_services().open_input("MIXED.BIN"));
+}
+
+// An output name that is a FIFO nobody reads must not block the program in open(): it cannot be
+// created ("Fehler beim Einrichten der Datei."). A FIFO with a reader takes the data.
+TEST_F(DosNames, FifoWithoutReaderIsNoOutput) {
+  ASSERT_EQ(mkfifo("pipe.hex", 0644), 0);
+  auto opening = std::async(std::launch::async, [] { return file_services().create_output("PIPE.HEX") != nullptr; });
+  if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Release the blocked open, so that the test ends and reports the fault.
+    int reader = open("pipe.hex", O_RDONLY | O_NONBLOCK);
+    opening.wait();
+    close(reader);
+    FAIL() << "opening a FIFO without a reader blocked";
+  }
+  EXPECT_FALSE(opening.get());
+
+  int reader = open("pipe.hex", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto out = file_services().create_output("PIPE.HEX");
+  ASSERT_TRUE(out);
+  out->write("S9030000FC\r\n");
+  EXPECT_TRUE(out->finish());
+  char got[32] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 12);
+  EXPECT_STREQ(got, "S9030000FC\r\n");
+  close(reader);
 }
 
 TEST(FileStreams, FullDiskFailsTheSink) {

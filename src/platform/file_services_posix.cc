@@ -96,8 +96,11 @@ class PosixFileServices final : public FileServices {
   std::unique_ptr<ByteSink> create_output(std::string_view dos_name) override {
     if (dos_name.empty()) return nullptr;
     std::string path = path_for_writing(dos_name);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    // Non-blocking open: a FIFO nobody reads fails at once (ENXIO) instead of hanging the
+    // program; the writes themselves block as usual.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<FdSink>(fd);
   }
 
