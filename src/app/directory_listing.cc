@@ -4,6 +4,7 @@
 
 #include "app/input_fields.h"
 #include "app/screen.h"
+#include "app/screen_text.h"
 #include "platform/key_codes.h"
 
 namespace talveros {
@@ -15,11 +16,7 @@ constexpr size_t NAME_WIDTH = 14;  // columns 3 to 16; the size column starts at
 // The name as it fits the name column: control characters shown as '?', a longer name cut with
 // '~' as its last visible character.
 std::string shown_name(std::string_view name) {
-  std::string text;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    text.push_back(u < 0x20 || u == 0x7F ? '?' : c);
-  }
+  std::string text = padded_name(name, 0);
   if (text.size() > NAME_WIDTH) {
     text.resize(NAME_WIDTH);
     text.back() = '~';
