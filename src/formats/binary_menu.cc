@@ -8,7 +8,6 @@
 #include "app/screen.h"
 #include "formats/binary_file.h"
 #include "formats/file_menu.h"
-#include "platform/file_services.h"
 
 namespace talveros {
 namespace {
@@ -26,10 +25,8 @@ void show_names(const ParamBlock& pb) {
 }  // namespace
 
 void read_binary(ParamBlock& pb) {
-  std::string name = file_name(pb.input_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto in = file_services().open_input(name);
-  if (!in) return show_message("Datei nicht gefunden.");
+  auto in = open_input_file(pb);
+  if (!in) return;
   show_message("Daten werden gelesen...");
   switch (load_binary(*in, pc_buffer, pb.buf_start, pb.buf_end)) {
     case BinaryLoad::DONE: show_message("Einlesen beendet."); break;
@@ -39,14 +36,10 @@ void read_binary(ParamBlock& pb) {
 }
 
 void write_binary(ParamBlock& pb) {
-  std::string name = file_name(pb.output_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto out = file_services().create_output(name);
-  if (!out) return show_message("Fehler beim Einrichten der Datei.");
+  auto out = create_output_file(pb);
+  if (!out) return;
   show_message("Daten werden geschrieben...");
-  bool ok = write_binary_bytes(*out, pc_buffer, pb.buf_start, pb.buf_end);
-  ok = out->finish() && ok;  // a full disk may show only when the last block goes out
-  show_message(ok ? "Datei geschrieben." : "Fehler beim Schreiben.");
+  finish_output(*out, write_binary_bytes(*out, pc_buffer, pb.buf_start, pb.buf_end), "Datei geschrieben.");
 }
 
 void binary_display(ParamBlock& pb) {

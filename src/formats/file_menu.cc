@@ -2,6 +2,7 @@
 
 #include "app/screen.h"
 #include "app/screen_text.h"
+#include "platform/file_services.h"
 
 namespace talveros {
 
@@ -17,6 +18,33 @@ void show_file_name(int col, int row, std::string_view name) {
   goto_xy(col, row);
   console().put(padded_name(name.substr(0, 30), 30));
   console().flush();
+}
+
+std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb) {
+  std::string name = file_name(pb.input_file);
+  if (name.empty()) {
+    show_message("Kein Dateiname angegeben.");
+    return nullptr;
+  }
+  auto in = file_services().open_input(name);
+  if (!in) show_message("Datei nicht gefunden.");
+  return in;
+}
+
+std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb) {
+  std::string name = file_name(pb.output_file);
+  if (name.empty()) {
+    show_message("Kein Dateiname angegeben.");
+    return nullptr;
+  }
+  auto out = file_services().create_output(name);
+  if (!out) show_message("Fehler beim Einrichten der Datei.");
+  return out;
+}
+
+void finish_output(ByteSink& out, bool written, std::string_view done_text) {
+  bool ok = out.finish() && written;
+  show_message(ok ? done_text : "Fehler beim Schreiben.");
 }
 
 Progress progress_at(int col) {

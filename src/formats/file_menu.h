@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/param_block.h"
 #include "formats/progress.h"
+#include "platform/byte_stream.h"
 
 namespace talveros {
 
@@ -20,6 +22,18 @@ void show_file_name(int col, int row, std::string_view name);
 
 // Writes the address as five hexadecimal digits at (col, 21), over the x of the message.
 Progress progress_at(int col);
+
+// The file named in input_file, open for reading; null once "Kein Dateiname angegeben." or
+// "Datei nicht gefunden." is on the message line.
+std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb);
+
+// The file named in output_file, created or truncated; null once "Kein Dateiname angegeben." or
+// "Fehler beim Einrichten der Datei." is on the message line.
+std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb);
+
+// Closes the written file and reports: done_text, or "Fehler beim Schreiben." when the writer
+// failed or the last block could not be stored on closing (a full disk).
+void finish_output(ByteSink& out, bool written, std::string_view done_text);
 
 // The file name from a settings text area.
 template <size_t N>

@@ -10,7 +10,6 @@
 #include "formats/intel_hex_reader.h"
 #include "formats/intel_hex_writer.h"
 #include "formats/load_state.h"
-#include "platform/file_services.h"
 
 namespace talveros {
 namespace {
@@ -31,24 +30,19 @@ void show_values(const ParamBlock& pb) {
 }  // namespace
 
 void read_intel_hex(ParamBlock& pb) {
-  std::string name = file_name(pb.input_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto in = file_services().open_input(name);
-  if (!in) return show_message("Datei nicht gefunden.");
+  auto in = open_input_file(pb);
+  if (!in) return;
   show_message("Ladeadresse: xxxxx hex. ");
   load_intel_hex(*in, pc_buffer, pb.buffer_size, pb.intel_offset, progress_at(16));
   show_message(load_message(load_state));
 }
 
 void write_intel_hex(ParamBlock& pb) {
-  std::string name = file_name(pb.output_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto out = file_services().create_output(name);
-  if (!out) return show_message("Fehler beim Einrichten der Datei.");
+  auto out = create_output_file(pb);
+  if (!out) return;
   show_message("Pufferadresse:   xxxxx hex. ");
-  bool ok = write_intel_hex_records(*out, pc_buffer, pb.buf_start, pb.buf_end, pb.intel_offset, progress_at(20));
-  ok = out->finish() && ok;
-  show_message(ok ? "Hex-Datei geschrieben." : "Fehler beim Schreiben.");
+  bool written = write_intel_hex_records(*out, pc_buffer, pb.buf_start, pb.buf_end, pb.intel_offset, progress_at(20));
+  finish_output(*out, written, "Hex-Datei geschrieben.");
 }
 
 void intel_display(ParamBlock& pb) {

@@ -10,7 +10,6 @@
 #include "formats/load_state.h"
 #include "formats/srecord_reader.h"
 #include "formats/srecord_writer.h"
-#include "platform/file_services.h"
 
 namespace talveros {
 namespace {
@@ -42,10 +41,8 @@ void show_values(const ParamBlock& pb) {
 }  // namespace
 
 void read_srecord(ParamBlock& pb) {
-  std::string name = file_name(pb.input_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto in = file_services().open_input(name);
-  if (!in) return show_message("Datei nicht gefunden.");
+  auto in = open_input_file(pb);
+  if (!in) return;
   show_message("Ladeadresse: xxxxx hex. ");
   SrecordOffsets offsets{static_cast<uint32_t>(pb.s1_offset), static_cast<uint32_t>(pb.s2_offset),
                          static_cast<uint32_t>(pb.s3_offset)};
@@ -54,14 +51,11 @@ void read_srecord(ParamBlock& pb) {
 }
 
 void write_srecord(ParamBlock& pb, int kind, uint32_t first_address) {
-  std::string name = file_name(pb.output_file);
-  if (name.empty()) return show_message("Kein Dateiname angegeben.");
-  auto out = file_services().create_output(name);
-  if (!out) return show_message("Fehler beim Einrichten der Datei.");
+  auto out = create_output_file(pb);
+  if (!out) return;
   show_message("Pufferadresse:   xxxxx hex. ");
-  bool ok = write_srecord_records(*out, pc_buffer, pb.buf_start, pb.buf_end, kind, first_address, progress_at(20));
-  ok = out->finish() && ok;
-  show_message(ok ? "Hex-Datei geschrieben." : "Fehler beim Schreiben.");
+  bool written = write_srecord_records(*out, pc_buffer, pb.buf_start, pb.buf_end, kind, first_address, progress_at(20));
+  finish_output(*out, written, "Hex-Datei geschrieben.");
 }
 
 void srec_display(ParamBlock& pb) {
