@@ -1,10 +1,11 @@
 #include "remote/status_query.h"
 
-#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/screen.h"
 #include "remote/commands.h"
+#include "remote/device_text.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {
@@ -21,12 +22,9 @@ void memory_read(ParamBlock& p, const char* command, int window_end) {
 }  // namespace
 
 void put_device_text(const ParamBlock& p, int from, int len) {
-  std::string text;
-  for (int i = from; i < from + len && i < RESPONSE_SIZE; ++i) {
-    uint8_t c = static_cast<uint8_t>(p.response[i]);
-    text.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
-  }
-  console().put(text);
+  if (from < 0 || from >= RESPONSE_SIZE || len <= 0) return;
+  if (len > RESPONSE_SIZE - from) len = RESPONSE_SIZE - from;
+  console().put(device_text(std::string_view(p.response + from, static_cast<size_t>(len))));
 }
 
 void status_query(ParamBlock& p, char letter) {
