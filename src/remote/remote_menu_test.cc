@@ -160,9 +160,19 @@ TEST_F(RemoteMenu, ResultStateShowsTheChecksumOrTheSuccessAndPassesTheKeyOn) {
 TEST_F(RemoteMenu, HelpShowsBothPagesAndRepaintsTheMenu) {
   remote_ready = 1;
   term().press("?");
+  term().check([&] {
+    EXPECT_TRUE(screen().contains("In diesem Menue steuern Sie die FENK ueber die serielle Schnittstelle."));
+  });
   term().press(" ");
+  term().check([&] {
+    EXPECT_TRUE(screen().contains("Jedes Menue umfasst 4 Anzeigefelder:"));
+    EXPECT_FALSE(screen().contains("ESC = Hauptmenue"));
+  });
   term().press("x");
-  term().check([&] { EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue"); });
+  term().check([&] {
+    EXPECT_EQ(screen().text(4, 3, 16), "ESC = Hauptmenue");
+    EXPECT_FALSE(screen().contains("Jedes Menue umfasst 4 Anzeigefelder:"));
+  });
   enter_menu(MENU_REMOTE);
   EXPECT_EQ(current_menu, MENU_REMOTE);
 }

@@ -1,42 +1,26 @@
 #include "remote/status_query.h"
 
-#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/screen.h"
 #include "remote/commands.h"
+#include "remote/device_text.h"
+#include "remote/remote_link.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {
-namespace {
-
-void memory_read(ParamBlock& p, const char* command, int window_end) {
-  set_field_text(p.command_line, command);
-  p.response_from = 0;
-  p.response_to = static_cast<int16_t>(window_end);
-  p.response[window_end] = 0;
-  exchange_command(p);
-}
-
-}  // namespace
 
 void put_device_text(const ParamBlock& p, int from, int len) {
-  std::string text;
-  for (int i = from; i < from + len && i < RESPONSE_SIZE; ++i) {
-    uint8_t c = static_cast<uint8_t>(p.response[i]);
-    text.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
-  }
-  console().put(text);
+  if (from < 0 || from >= RESPONSE_SIZE || len <= 0) return;
+  if (len > RESPONSE_SIZE - from) len = RESPONSE_SIZE - from;
+  console().put(device_text(std::string_view(p.response + from, static_cast<size_t>(len))));
 }
 
 void status_query(ParamBlock& p, char letter) {
-  char command[2] = {letter, 0};
-  set_field_text(p.command_line, command);
-  exchange_short(p);
-  if (line_state != LINE_OK) return;
-  memory_read(p, CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
-  if (line_state != LINE_OK) return;
-  memory_read(p, CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
+  if (!remote_short(p, std::string_view(&letter, 1))) return;
+  if (!remote_memory_read(p, CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END)) return;
+  remote_memory_read(p, CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
 }
 
 void paint_chip_status(const ParamBlock& p) {
@@ -51,7 +35,7 @@ void paint_chip_status(const ParamBlock& p) {
   console().flush();
 }
 
-void fetch_checksum(ParamBlock& p) { memory_read(p, CMD_READ_CHECKSUM, CHECKSUM_WINDOW_END); }
+void fetch_checksum(ParamBlock& p) { remote_memory_read(p, CMD_READ_CHECKSUM, CHECKSUM_WINDOW_END); }
 
 void show_checksum(const ParamBlock& p) {
   show_message(remote_notice == 2 ? "Additive  Summe =" : "Zyklische Summe =");

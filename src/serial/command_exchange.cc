@@ -66,8 +66,14 @@ void receive_until_mark(ParamBlock& p) {
   uart_init(p);
   rx_install(p);
   // Characters past the response area are read and dropped, so that the exchange still ends
-  // at the mark and the next one starts clean.
+  // at the mark and the next one starts clean. A FENK that keeps sending without ever giving
+  // the mark is not answering this command: after a ring's worth it counts as a broken line
+  // rather than holding the program for as long as it talks.
   for (int i = 0;; ++i) {
+    if (i == UNTIL_MARK_LIMIT) {
+      line_state = LINE_BREAK;
+      break;
+    }
     uint8_t c = read_byte_timed();
     if (i < RESPONSE_SIZE) p.response[i] = static_cast<char>(c);
     if (line_state != LINE_OK || c == '!' || c == '*') break;

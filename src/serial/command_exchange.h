@@ -22,6 +22,8 @@ inline constexpr int RESPONSE_SIZE = 70;
 inline constexpr int PARAM_LINE_SIZE = 32;
 // What a received lower-case 'd' is stored as: the micro sign of the PC character set.
 inline constexpr uint8_t MICRO_SIGN = 0xE6;
+// The most characters receive_until_mark takes while it waits for its '!' or '*'.
+inline constexpr int UNTIL_MARK_LIMIT = 1024;
 
 void send_command(ParamBlock& p);
 void receive_reply(ParamBlock& p);

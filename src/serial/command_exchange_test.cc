@@ -130,6 +130,9 @@ TEST_F(Exchange, ReceiveUntilMarkStoresTheMarkAndCutsALongReplyAtTheArea) {
       {"N0*", "N0*", LINE_OK},
       {"N   d     W!rest", "N   d     W!", LINE_OK},
       {std::string(80, 'a') + "*", std::string(70, 'a'), LINE_OK},
+      {std::string(UNTIL_MARK_LIMIT - 1, 'b') + "*", std::string(70, 'b'), LINE_OK},
+      // A FENK that talks on without a mark does not hold the program.
+      {std::string(UNTIL_MARK_LIMIT + 1, 'c') + "*", std::string(70, 'c'), LINE_BREAK},
       {"N0", "N0", LINE_BREAK},
   };
   for (const auto& c : cases) {
