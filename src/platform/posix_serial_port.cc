@@ -44,18 +44,6 @@ speed_t speed_constant(int speed) {
   }
 }
 
-bool is_console(const std::string& path) {
-  char real[PATH_MAX];
-  if (!realpath(path.c_str(), real)) return false;
-  std::string r = real;
-  if (r.rfind("/dev/", 0) != 0) return false;
-  std::ifstream in("/proc/consoles");
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& name : console_device_names(text.str()))
-    if (r == "/dev/" + name) return true;
-  return false;
-}
 
 class PosixSerialPort : public SerialPort {
  public:
@@ -214,7 +202,7 @@ class PosixOpener : public SerialOpener {
       if (reason) *reason = std::move(why);
       return nullptr;
     };
-    if (is_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
+    if (is_system_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(error_text(errno, shown));
     if (!isatty(fd)) {
@@ -242,6 +230,19 @@ std::string serial_port_path(int com_port) {
   struct stat st;
   if (lstat(entry, &st) == 0) return entry;
   return com_port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+bool is_system_console(const std::string& path, const char* consoles_file) {
+  char real[PATH_MAX];
+  if (!realpath(path.c_str(), real)) return false;
+  std::string r = real;
+  if (r.rfind("/dev/", 0) != 0) return false;
+  std::ifstream in(consoles_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const std::string& name : console_device_names(text.str()))
+    if (r == "/dev/" + name) return true;
+  return false;
 }
 
 std::vector<std::string> console_device_names(std::string_view text) {

@@ -20,6 +20,9 @@ SerialOpener& posix_serial_opener();
 std::string serial_port_path(int com_port);
 // Device names (ttyS0, tty0, ...) listed in the text of /proc/consoles.
 std::vector<std::string> console_device_names(std::string_view proc_consoles);
+// Whether path leads to a device listed in consoles_file (symlinks followed). The printer names
+// keep away from these too.
+bool is_system_console(const std::string& path, const char* consoles_file = "/proc/consoles");
 // The speed for a baud_rate value: the table's entry, 19200 for anything else.
 int serial_speed_for(int baud_rate);
 

@@ -7,6 +7,7 @@
 //     on its standard input; a non-zero exit status of lp is a device error;
 //   - LPT2 and LPT3 go to /dev/usb/lp1 or /dev/lp1, /dev/usb/lp2 or /dev/lp2;
 //   - COM1 and COM2 go to /dev/ttyS0 and /dev/ttyS1.
+// A device that is a system console (the serial console of a server, say) is never opened.
 // Trailing blanks of the name do not count ("PRN " is PRN). Any other name opens nothing.
 #pragma once
 
@@ -40,6 +41,8 @@ struct PrinterPlaces {
   std::vector<std::string> lpt3 = {"/dev/usb/lp2", "/dev/lp2"};
   std::vector<std::string> com1 = {"/dev/ttyS0"};
   std::vector<std::string> com2 = {"/dev/ttyS1"};
+  // The devices listed here are system consoles: a printout never goes to one.
+  std::string consoles = "/proc/consoles";
 };
 
 // The name with its trailing blanks removed if it is one of PRN, LPT1-LPT3, COM1, COM2; else "".

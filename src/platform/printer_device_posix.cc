@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/posix_serial_port.h"
 #include "platform/printer_device.h"
 
 namespace talveros {
@@ -124,10 +125,12 @@ class QueuePrinter final : public FdPrinter {
 };
 
 // Opens an existing path: a regular file for appending, anything else (FIFO, device) for writing.
-// A FIFO without a reader does not make the program wait: it cannot be opened.
-std::unique_ptr<PrinterStream> open_path(const std::string& path) {
+// A FIFO without a reader does not make the program wait: it cannot be opened. A system console
+// (a server's serial console as COM1, say) would get the printout over its log: it is never opened.
+std::unique_ptr<PrinterStream> open_path(const std::string& path, const PrinterPlaces& places) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return nullptr;
+  if (S_ISCHR(st.st_mode) && is_system_console(path, places.consoles.c_str())) return nullptr;
   int fd;
   if (S_ISREG(st.st_mode)) {
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
@@ -145,9 +148,9 @@ std::unique_ptr<PrinterStream> open_path(const std::string& path) {
   return std::make_unique<FdPrinter>(fd);
 }
 
-std::unique_ptr<PrinterStream> open_first(const std::vector<std::string>& paths) {
+std::unique_ptr<PrinterStream> open_first(const std::vector<std::string>& paths, const PrinterPlaces& places) {
   for (const std::string& path : paths) {
-    if (auto printer = open_path(path)) return printer;
+    if (auto printer = open_path(path, places)) return printer;
   }
   return nullptr;
 }
@@ -213,13 +216,13 @@ std::unique_ptr<PrinterStream> open_printer_device(std::string_view given, const
   if (name.empty()) return nullptr;
 
   struct stat st;
-  if (lstat(name.c_str(), &st) == 0) return open_path(name);
+  if (lstat(name.c_str(), &st) == 0) return open_path(name, places);
 
   if (name == "PRN" || name == "LPT1") return open_queue(places.queue_command);
-  if (name == "LPT2") return open_first(places.lpt2);
-  if (name == "LPT3") return open_first(places.lpt3);
-  if (name == "COM1") return open_first(places.com1);
-  return open_first(places.com2);
+  if (name == "LPT2") return open_first(places.lpt2, places);
+  if (name == "LPT3") return open_first(places.lpt3, places);
+  if (name == "COM1") return open_first(places.com1, places);
+  return open_first(places.com2, places);
 }
 
 }  // namespace talveros

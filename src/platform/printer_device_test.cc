@@ -124,6 +124,36 @@ TEST_F(PrinterDevice, SerialLineGetsTheBytesUnchanged) {
   close(master);
 }
 
+// The system console is never a printer: neither behind an entry of the working directory nor as
+// the system place of COM1. A pty stands in for it, named in a consoles list of the temp dir.
+TEST_F(PrinterDevice, SystemConsoleIsNeverPrintedTo) {
+  int master, slave;
+  char slave_name[128];
+  ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
+  const std::string device = std::string(slave_name).substr(std::string("/dev/").size());
+  dir.write_file("consoles", device + "                -W- (EC  p a)  136:3\n");
+  PrinterPlaces places = printer_places();
+  places.consoles = dir.file("consoles");
+  places.com1 = {slave_name};
+  set_printer_places(places);
+
+  EXPECT_EQ(print("COM1", "system place"), -1);
+  ASSERT_EQ(symlink(slave_name, "COM2"), 0);
+  EXPECT_EQ(print("COM2", "entry"), -1);
+  int flags = fcntl(master, F_GETFL);
+  fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  char buf[32];
+  EXPECT_LT(read(master, buf, sizeof buf), 1);
+
+  // The same pty, once it is not listed, is a printer like any other line.
+  dir.write_file("consoles", "tty0                 -WU (E  p  )    4:1\n");
+  EXPECT_EQ(print("COM1", "AB"), 1);
+  ssize_t n = read(master, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "AB");
+  close(slave);
+  close(master);
+}
+
 TEST_F(PrinterDevice, WriteErrorOfADevice) {
   ASSERT_EQ(symlink("/dev/full", "PRN"), 0);
   EXPECT_EQ(print("PRN", "AB\r\n"), 0);

@@ -46,6 +46,8 @@ bool wait_for_data(Receive& rx) {
       return false;
     }
     if (w == PortWait::READY && rx_unread() > 0) return true;
+    // Taking in the data may have found the device gone: the link has then closed the port.
+    if (serial_port() != port) return true;
   }
 }
 

@@ -149,5 +149,30 @@ TEST_F(TransferReceive, AKeyEndsAReceiveOnlyOnceTheFenkIsSilent) {
   EXPECT_EQ(line_state, LINE_BREAK);
 }
 
+// The adapter is pulled while the PC waits for the next record: the wait reports data that can no
+// longer be read. The receive ends as an interrupted connection, and the port it waited on, which
+// the link has closed, is not touched again.
+TEST_F(TransferReceive, ADeviceGoneDuringTheWaitEndsInALineBreak) {
+  struct PulledAdapter : SerialPeer {
+    explicit PulledAdapter(InMemorySerialDevice& l) : line(l) { line.attach(this); }
+    ~PulledAdapter() override { line.attach(nullptr); }
+    void on_byte(uint8_t) override {}
+    void on_time(SerialClock::time_point) override {
+      if (pulled) return;
+      pulled = true;
+      line.send_to_pc(record(0, 2, {3}));
+      line.unplug();
+    }
+    InMemorySerialDevice& line;
+    bool pulled = false;
+  } adapter(line);
+  receive(record(0, 0, {1, 2}) + NL);
+  EXPECT_TRUE(adapter.pulled);
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(bytes(0, 3), (std::vector<int>{1, 2, 0x11}));
+  EXPECT_EQ(serial_port(), nullptr);
+  line.plug_in();
+}
+
 }  // namespace
 }  // namespace talveros
