@@ -138,14 +138,14 @@ constexpr const char* BAD_RAM_START = "Falsche RAM-Startadresse eingegeben !";
 constexpr const char* BAD_CHIP_START = "Falsche Schaltkreis-Startadresse eingegeben !";
 constexpr const char* BAD_CHIP_END = "Falsche Schaltkreis-Endadresse eingegeben !";
 
+// Members with failure messages show the error details whatever the kind, also a kind they
+// have no message for.
+bool has_failure_messages(const FunctionMember& m) { return m.chip_failed || *m.kind_messages; }
+
 void report_chip_failure(ParamBlock& p, const FunctionMember& m) {
   const char* message = chip_failure_message(m, p.response[14]);
-  if (!message) {
-    show_message(NOT_EXECUTED);
-    return;
-  }
-  show_message(message);
-  show_error_details(p);
+  show_message(message ? message : NOT_EXECUTED);
+  if (has_failure_messages(m)) show_error_details(p);
 }
 
 }  // namespace
@@ -203,6 +203,7 @@ bool enter_address(ParamBlock& p, int at, int column, int row) {
   put_at(22, 24, line_field(p, LINE_CHIP_START));
   console().put(" - ");
   put_at(30, 24, line_field(p, LINE_CHIP_END));
+  // Only the form with RAM has the right half of the status field that labels the RAM start.
   if (with_ram) put_at(STATUS_RIGHT_COLUMN, 24, line_field(p, LINE_RAM_START));
   set_normal();
   console().flush();
@@ -287,7 +288,14 @@ void function_menu_key(KeyCode key, ParamBlock& p, int id) {
     next_menu = MENU_MAIN;
     return;
   }
-  if (remote_notice == 1) report_chip_failure(p, *m);
+  if (remote_notice == 1) {
+    report_chip_failure(p, *m);
+    // The details are one more exchange: a FENK gone silent there is a broken link too.
+    if (line_state == LINE_BREAK) {
+      next_menu = MENU_MAIN;
+      return;
+    }
+  }
   paint_prompt();
 }
 

@@ -213,6 +213,8 @@ TEST_F(FunctionMenu, ChipFailureKindsByMember) {
       {MENU_PROGRAM, 'T', "Fehler Illegal-Bit-Test !", true},
       {MENU_PROGRAM, 'R', "Datenvergleichsfehler (Lesen nach Programmieren) !", true},
       {MENU_ERASE, 'A', "Schaltkreis nicht loeschbar !", true},
+      // Erase has messages only for its own kinds; any other kind still shows the details.
+      {MENU_ERASE, 'L', "Funktion nicht ausgefuehrt !", true},
       {MENU_COPY, 'L', "Datenvergleichsfehler !", true},
       {MENU_FILL, 'L', "Funktion nicht ausgefuehrt !", false},
       {MENU_ADDSUM, 'S', "Funktion nicht ausgefuehrt !", false},
@@ -229,6 +231,43 @@ TEST_F(FunctionMenu, ChipFailureKindsByMember) {
     term().press(keys::ESC);  // takes the box away for the next case
     resume();
   }
+}
+
+// Passes the PC's bytes on to the simulated FENK, which falls silent once the command `from`
+// has come (it is logged, but never answered).
+class SilentFrom : public SerialPeer {
+ public:
+  SilentFrom(fenk::FenkLink& fenk, std::string from) : fenk_(fenk), from_(std::move(from)) {}
+  void on_byte(uint8_t byte) override {
+    if (byte == '\r') {
+      if (text_ == from_) fenk_.core().set_silent(true);
+      text_.clear();
+    } else {
+      text_ += static_cast<char>(byte);
+    }
+    fenk_.on_byte(byte);
+  }
+  bool cts() const override { return fenk_.cts(); }
+  void on_time(SerialClock::time_point now) override { fenk_.on_time(now); }
+
+ private:
+  fenk::FenkLink& fenk_;
+  std::string from_;
+  std::string text_;
+};
+
+TEST_F(FunctionMenu, TimeOutWhileFetchingTheErrorDetailsLeavesForTheMainMenu) {
+  fenk.core().set_chip_blank(false);
+  enter_menu(MENU_BLANK);
+  take_commands();
+  SilentFrom peer(fenk, "Y1,0726E,07287");
+  fenk.line().attach(&peer);
+  term().type("1");
+  resume();
+  fenk.line().attach(&fenk);
+  EXPECT_EQ(take_commands(), (Commands{"N", "N", "X", "N", "N", "Y1,0726E,07287"}));
+  EXPECT_EQ(current_menu, MENU_MAIN);
+  EXPECT_EQ(message(), "REMOTE CONTROL unterbrochen !");
 }
 
 TEST_F(FunctionMenu, ChecksumsComeFromTheFenkAfterTheRun) {

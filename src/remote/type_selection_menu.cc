@@ -6,9 +6,9 @@
 #include "app/help_pages.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
+#include "remote/chip_list_steps.h"
 #include "remote/choice_list.h"
 #include "remote/function_run.h"
-#include "remote/list_runs.h"
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
 
@@ -28,6 +28,15 @@ const MenuScreen type_screen = {2, {"Typ-Auswahl", ESC_LINE, ""}};
 
 // The selection line: 'S', group digit, ',', manufacturer, ',', type, CR.
 constexpr int SELECT_GROUP_AT = 1, SELECT_MANUFACTURER_AT = 4, SELECT_TYPE_AT = 7;
+constexpr int SELECT_LINE_LAST = 8;
+const ChipListSteps SELECTION_STEPS = {.manufacturer_menu = MENU_MANUFACTURER,
+                                       .type_menu = MENU_TYPE,
+                                       .manufacturer_screen = &manufacturer_screen,
+                                       .type_screen = &type_screen,
+                                       .group_at = SELECT_GROUP_AT,
+                                       .manufacturer_at = SELECT_MANUFACTURER_AT,
+                                       .type_at = SELECT_TYPE_AT,
+                                       .line_last = SELECT_LINE_LAST};
 constexpr int USER_ENTRY_AT = 2;
 
 void leave_on_break() {
@@ -41,8 +50,6 @@ void start_group(ParamBlock& p, char digit) {
   paint_group_status(digit);
   next_menu = MENU_MANUFACTURER;
 }
-
-int chosen_group(const ParamBlock& p) { return group_of_digit(p.param_line[SELECT_GROUP_AT]); }
 
 }  // namespace
 
@@ -94,84 +101,28 @@ void type_all_menu_key(KeyCode key, ParamBlock& p) {
   paint_prompt();
 }
 
-void manufacturer_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  p.param_from = 0;
-  p.param_to = 8;
-  p.param_line[8] = '\r';
-  clear_menu_area();
-  paint_menu_over(manufacturer_screen);
-  clear_row(24);
-  list_cursor = static_cast<int16_t>(group_run(manufacturer_names(), chosen_group(p)));
-  paint_choice_list(manufacturer_names(), list_cursor);
-  show_message("");
-  paint_prompt();
-}
+void manufacturer_menu_display(ParamBlock& p) { manufacturer_step_display(p, SELECTION_STEPS); }
 
 void manufacturer_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_MANUFACTURER;
-  if (key == KEY_ESC) {
-    show_message("");
-    next_menu = MENU_REMOTE;
-  } else if (key == '?') {
-    show_help_page(MENU_MANUFACTURER, p);
-    show_cursor();
-    manufacturer_menu_display(p);
-    return;
-  } else {
-    if (!choose_by_letter(key, p, SELECT_MANUFACTURER_AT)) {
-      line_state = LINE_OK;
-    } else {
-      list_cursor = static_cast<int16_t>(list_cursor + CHOICE_NAME_WIDTH * selected_number);
-      paint_manufacturer_status(manufacturer_names(), list_cursor);
-      next_menu = MENU_TYPE;
-    }
-  }
-  paint_prompt();
+  manufacturer_step_key(key, p, SELECTION_STEPS);
 }
 
-void type_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  clear_menu_area();
-  paint_menu_over(type_screen);
-  list_cursor = static_cast<int16_t>(type_run(type_names(), chosen_group(p), selected_number));
-  paint_choice_list(type_names(), list_cursor);
-  show_message("");
-  paint_prompt();
-}
+void type_menu_display(ParamBlock& p) { type_step_display(p, SELECTION_STEPS); }
 
 void type_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_TYPE;
-  if (key == KEY_ESC) {
-    show_message("");
-    next_menu = MENU_REMOTE;
-  } else if (key == '?') {
-    show_help_page(MENU_TYPE, p);
-    show_cursor();
-    type_menu_display(p);
+  if (!type_step_key(key, p, SELECTION_STEPS)) return;
+  p.param_from = 0;
+  p.param_to = SELECT_LINE_LAST;
+  remote_send_line(p);
+  if (line_state == LINE_BREAK) {
+    leave_on_break();
     return;
-  } else {
-    if (!choose_by_letter(key, p, SELECT_TYPE_AT)) {
-      line_state = LINE_OK;
-    } else {
-      p.param_from = 0;
-      p.param_to = 8;
-      remote_send_line(p);
-      if (line_state == LINE_BREAK) {
-        leave_on_break();
-        return;
-      }
-      // A refused line keeps the list and its message; the notice of a selection would
-      // report a choice the FENK did not take.
-      if (line_state == LINE_OK) {
-        remote_notice = -2;
-        next_menu = MENU_REMOTE;
-      }
-    }
+  }
+  // A refused line keeps the list and its message; the notice of a selection would report a
+  // choice the FENK did not take.
+  if (line_state == LINE_OK) {
+    remote_notice = -2;
+    next_menu = MENU_REMOTE;
   }
   paint_prompt();
 }

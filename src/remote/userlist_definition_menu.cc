@@ -6,8 +6,7 @@
 #include "app/help_pages.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
-#include "remote/choice_list.h"
-#include "remote/list_runs.h"
+#include "remote/chip_list_steps.h"
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
 
@@ -25,7 +24,15 @@ const MenuScreen def_manufacturer_screen = {1, {"Definition Hersteller ", ESC_LI
 const MenuScreen def_type_screen = {2, {"Definition Typ ", ESC_LINE, ""}};
 
 // The definition line: 'D', flag, ',', group, ',', manufacturer, ',', type, CR.
-constexpr int FLAG_AT = 1, GROUP_AT = 3, MANUFACTURER_AT = 6, TYPE_AT = 9;
+constexpr int FLAG_AT = 1, GROUP_AT = 3, MANUFACTURER_AT = 6, TYPE_AT = 9, LINE_LAST = 10;
+const ChipListSteps DEFINITION_STEPS = {.manufacturer_menu = MENU_DEF_MANUFACTURER,
+                                        .type_menu = MENU_DEF_TYPE,
+                                        .manufacturer_screen = &def_manufacturer_screen,
+                                        .type_screen = &def_type_screen,
+                                        .group_at = GROUP_AT,
+                                        .manufacturer_at = MANUFACTURER_AT,
+                                        .type_at = TYPE_AT,
+                                        .line_last = LINE_LAST};
 constexpr const char* NEW_LIST = "Neue Anwenderliste erstellen !";
 constexpr const char* EXTEND_LIST = "Bestehende Anwenderliste erweitern !";
 
@@ -36,8 +43,8 @@ void leave_on_break() {
 
 void set_line_range(ParamBlock& p) {
   p.param_from = 0;
-  p.param_to = 10;
-  p.param_line[10] = '\r';
+  p.param_to = LINE_LAST;
+  p.param_line[LINE_LAST] = '\r';
 }
 
 void choose_group(ParamBlock& p, char digit) {
@@ -52,8 +59,6 @@ void send_flag(ParamBlock& p, char flag, const char* message) {
   remote_send_line(p);
   if (line_state != LINE_BREAK) show_message(message);
 }
-
-int chosen_group(const ParamBlock& p) { return group_of_digit(p.param_line[GROUP_AT]); }
 
 }  // namespace
 
@@ -111,86 +116,34 @@ void userlist_def_menu_key(KeyCode key, ParamBlock& p) {
 }
 
 void def_manufacturer_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  set_line_range(p);
-  clear_menu_area();
-  paint_menu_over(def_manufacturer_screen);
-  clear_row(24);
-  list_cursor = static_cast<int16_t>(group_run(manufacturer_names(), chosen_group(p)));
-  paint_choice_list(manufacturer_names(), list_cursor);
-  show_message("");
-  paint_prompt();
+  manufacturer_step_display(p, DEFINITION_STEPS);
 }
 
 void def_manufacturer_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_DEF_MANUFACTURER;
-  if (key == KEY_ESC) {
-    show_message("");
-    next_menu = MENU_REMOTE;
-  } else if (key == '?') {
-    show_help_page(MENU_DEF_MANUFACTURER, p);
-    show_cursor();
-    def_manufacturer_menu_display(p);
-    return;
-  } else {
-    if (!choose_by_letter(key, p, MANUFACTURER_AT)) {
-      line_state = LINE_OK;
-    } else {
-      list_cursor = static_cast<int16_t>(list_cursor + CHOICE_NAME_WIDTH * selected_number);
-      paint_manufacturer_status(manufacturer_names(), list_cursor);
-      next_menu = MENU_DEF_TYPE;
-    }
-  }
-  paint_prompt();
+  manufacturer_step_key(key, p, DEFINITION_STEPS);
 }
 
-void def_type_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  clear_menu_area();
-  paint_menu_over(def_type_screen);
-  list_cursor = static_cast<int16_t>(type_run(type_names(), chosen_group(p), selected_number));
-  paint_choice_list(type_names(), list_cursor);
-  show_message("");
-  paint_prompt();
-}
+void def_type_menu_display(ParamBlock& p) { type_step_display(p, DEFINITION_STEPS); }
 
 void def_type_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_DEF_TYPE;
-  if (key == KEY_ESC) {
-    show_message("");
-    next_menu = MENU_REMOTE;
-  } else if (key == '?') {
-    show_help_page(MENU_DEF_TYPE, p);
-    show_cursor();
-    def_type_menu_display(p);
+  if (!type_step_key(key, p, DEFINITION_STEPS)) return;
+  set_line_range(p);
+  if (!remote_send_line(p)) {
+    leave_on_break();
     return;
-  } else {
-    if (!choose_by_letter(key, p, TYPE_AT)) {
-      line_state = LINE_OK;
-    } else {
-      set_line_range(p);
-      if (!remote_send_line(p)) {
-        leave_on_break();
-        return;
-      }
-      // A refused line is not stored: no "X", and the list stays with the FENK's message.
-      if (line_state == LINE_FAULT) {
-        line_state = LINE_OK;
-        paint_prompt();
-        return;
-      }
-      if (!remote_short(p, "X")) {
-        leave_on_break();
-        return;
-      }
-      remote_notice = -3;
-      next_menu = MENU_REMOTE;
-    }
   }
+  // A refused line is not stored: no "X", and the list stays with the FENK's message.
+  if (line_state == LINE_FAULT) {
+    line_state = LINE_OK;
+    paint_prompt();
+    return;
+  }
+  if (!remote_short(p, "X")) {
+    leave_on_break();
+    return;
+  }
+  remote_notice = -3;
+  next_menu = MENU_REMOTE;
   paint_prompt();
 }
 
