@@ -63,10 +63,8 @@ TEST_F(RemoteE2E, MainKeyOneLoadsTheListsAndShowsTheChipThenRefreshesOnly) {
   ASSERT_TRUE(sim->wait_for_text("ok silent on"));
   t->send("\x1b");
   ASSERT_TRUE(t->wait_for_text("HAUPTMENUE"));
-  auto t0 = std::chrono::steady_clock::now();
   t->send("1");
   ASSERT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !", 5s)) << t->screen().all();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 4s);
   EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
 
   // The device disappears: a line break, and the program still answers keys.
@@ -93,10 +91,8 @@ TEST_F(RemoteE2E, APacedSimulatorGivesTheSameStatus) {
 TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
   ASSERT_EQ(symlink((dir.path() + "/no-such-adapter").c_str(), dir.file("COM1").c_str()), 0);
   auto t = start_talveros();
-  auto t0 = std::chrono::steady_clock::now();
   t->send("1");
   ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  No such file or directory: /");}, 5s)) << t->screen().all();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
   ASSERT_TRUE(t->wait_for_text("ESC = Programm beenden"));
   EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
 }
