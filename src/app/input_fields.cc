@@ -16,6 +16,19 @@ bool all_hex(const std::string& s) {
   return true;
 }
 
+// A typed control character is shown as its picture; sent as it is, it would act on the terminal
+// (move the cursor, switch the character set).
+void put_typed(Console& c, std::string_view text) {
+  for (char ch : text) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 0x20 || b == 0x7F) {
+      c.put_glyph(b);
+    } else {
+      c.put_char(b);
+    }
+  }
+}
+
 std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool hex_only) {
   if (maxlen > 31) maxlen = 31;
   Console& c = console();
@@ -47,7 +60,7 @@ std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool h
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (static_cast<int>(text.size()) < maxlen) {
       text.push_back(ch);
-      c.put_char(static_cast<uint8_t>(ch));
+      put_typed(c, std::string_view(&ch, 1));
       c.flush();
     } else {
       beep(p);
@@ -58,7 +71,7 @@ std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool h
   set_normal();
   c.put(blanks);
   goto_xy(col, row);
-  c.put(text);
+  put_typed(c, text);
   c.flush();
   return text;
 }

@@ -61,6 +61,21 @@ TEST_F(InputFieldTest, HexFieldCannotBeLeftWithBadContent) {
   EXPECT_EQ(screen().bells(), 0);
 }
 
+// Control keys (Tab, Ctrl-N, ...) are taken like any other character, but they are shown as their
+// picture: sent as they are, they would move the cursor or switch the terminal's character set.
+TEST_F(InputFieldTest, ControlCharactersAreEchoedAsGlyphs) {
+  term().type("a\tb");
+  term().press("\x0e");
+  term().press("\r");
+  EXPECT_EQ(edit_text_field(10, 5, p, 6), "A\tB\x0e");
+  for (char ch : term().output()) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 && b != 0x1b && b != '\b') ADD_FAILURE() << "control byte " << int(b) << " sent";
+  }
+  EXPECT_EQ(screen().text(5, 10, 6), "A○B♫  ");
+  EXPECT_EQ(screen().cursor_col(), 14);
+}
+
 TEST_F(InputFieldTest, NoBeepWhenSwitchedOff) {
   p.beep_on = 0;
   term().type("abc\r");

@@ -42,6 +42,29 @@ TEST_F(MainMenu, StartUpPaintsFrameBannerMenuAndStatus) {
   EXPECT_EQ(message(), "");
 }
 
+TEST_F(MainMenu, ShowsEveryMenuLineAtItsRow) {
+  const char* lines[] = {
+      "ESC = Programm beenden",
+      "  1 = Remote-Control VANDO FENK",
+      "  2 = Intel-Hex-Datei lesen/schreiben",
+      "  3 = Hex-Datei Motorola S-Format lesen/schreiben",
+      "  4 = Binaerdatei lesen/schreiben",
+      "  5 = Puffer loeschen",
+      "  6 = Puffer editieren",
+      "  7 = Puffer-Bitmanipulation",
+      "  8 = Parameter aendern",
+      "  9 = Puffer senden/empfangen, (PC <--> FENK (Port2))",
+      "  A = Drucken",
+  };
+  start();
+  run();
+  for (int i = 0; i < 11; ++i) {
+    std::string want = lines[i];
+    EXPECT_EQ(screen().text(4 + i, 3, 76), want + std::string(76 - want.size(), ' ')) << 4 + i;
+  }
+  for (int r = 15; r <= 18; ++r) EXPECT_EQ(screen().text(r, 2, 77), std::string(77, ' ')) << r;
+}
+
 TEST_F(MainMenu, FrameStartsAtTheTopWhereverTheShellLeftTheCursor) {
   term().screen().feed("\x1b[12;7H");  // a terminal's cursor after some shell output
   start();

@@ -132,8 +132,13 @@ TEST(PcBufferAlloc, LargestSizeUpToTheLimit) {
   EXPECT_EQ(b.allocate(0x5FFFF), 0x50000);
   EXPECT_EQ(b.read(0x4FFFF), 0);
   EXPECT_EQ(b.read(0x50000), 0);  // outside: reads as 0, writes are ignored
+  b.write(0x4FFFF, 7);
   b.write(0x50000, 1);
   b.write(-1, 1);
+  EXPECT_EQ(b.read(0x4FFFF), 7);
+  EXPECT_EQ(b.read(0), 0);
+  EXPECT_EQ(b.read(0x50000), 0);
+  EXPECT_EQ(b.read(-1), 0);
   EXPECT_EQ(b.allocate(0xFFFF), 0);
 }
 

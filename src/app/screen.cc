@@ -75,7 +75,9 @@ void paint_frame() {
 void show_message(std::string_view text) {
   clear_row(MESSAGE_ROW);
   goto_xy(3, MESSAGE_ROW);
-  console().put(text.substr(0, 76));
+  // Written as data: a text from outside (a port's name, a device's reply) may hold control
+  // characters, which are shown as '?' instead of acting on the terminal.
+  console().put(padded_name(text.substr(0, 76), 0));
   console().flush();
 }
 

@@ -209,7 +209,7 @@ TEST_F(Bitops, WaitMessageIsShownWhileTheOperationRuns) {
   std::string out = term().take_output();
   size_t wait = out.find("Operation wird ausgefuehrt...");
   ASSERT_NE(wait, std::string::npos);
-  EXPECT_GT(out.find("Operation ausgefuehrt."), wait);
+  EXPECT_NE(out.find("Operation ausgefuehrt.", wait), std::string::npos);
 }
 
 TEST_F(Bitops, HelpRepaintsMenuAndValues) {

@@ -249,7 +249,8 @@ void edit_enter_value(ParamBlock& p, char ch) {
     case EDIT_FORMAT_DEZ: value = read_dec_entry(p, ch, col, row); break;
     case EDIT_FORMAT_ASCII:
       // 20H to 7FH; as a signed character everything from 80H up is negative and refused.
-      if (ch < 0x20) {
+      // Taken as signed explicitly: plain char is unsigned on some targets (ARM).
+      if (static_cast<signed char>(ch) < 0x20) {
         beep(p);
       } else {
         value = static_cast<unsigned char>(ch);
