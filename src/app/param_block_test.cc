@@ -58,6 +58,15 @@ TEST_F(SettingsFile, MissingFileGivesDefaults) {
   EXPECT_EQ(p.lines_per_page, 68);
 }
 
+TEST_F(SettingsFile, ADirectoryOfThatNameGivesDefaults) {
+  ASSERT_EQ(mkdir("PARAME.T21", 0700), 0);
+  ParamBlock p;
+  std::memset(&p, 1, sizeof p);
+  load_settings(p);
+  EXPECT_EQ(p.buf_end, 0x7FF);
+  EXPECT_EQ(p.baud_rate, 19200);
+}
+
 TEST_F(SettingsFile, RoundTripIsByteForByte) {
   ParamBlock p;
   set_defaults(p);

@@ -1,6 +1,7 @@
 #include "app/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +14,13 @@ constexpr char kTempFile[] = ".PARAME.T21.tmp";
 }  // namespace
 
 void load_settings(ParamBlock& p) {
-  int fd = ::open(SETTINGS_FILE, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(SETTINGS_FILE, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    // A directory or a device of that name cannot be opened as a file on DOS either.
+    ::close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     set_defaults(p);
     return;
@@ -24,7 +31,7 @@ void load_settings(ParamBlock& p) {
   while (got < sizeof p) {
     ssize_t n = ::read(fd, dst + got, sizeof p - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of file, or a directory / unreadable file: what was read stays
+    if (n <= 0) break;  // end of file or a read error: what was read stays
     got += static_cast<size_t>(n);
   }
   ::close(fd);
