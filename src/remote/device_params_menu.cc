@@ -9,6 +9,7 @@
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/remote_link.h"
+#include "remote/commands.h"
 
 namespace talveros {
 namespace {
@@ -76,7 +77,7 @@ void paint_device_params(ParamBlock& p) {
 void device_params_menu_display(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten ...");
-  if (!remote_short(p, "L") || !remote_read_device_params(p)) {
+  if (!remote_short(p, CMD_DEVICE_PARAMS) || !remote_read_device_params(p)) {
     leave_on_break();
     return;
   }

@@ -6,6 +6,7 @@
 #include "app/screen.h"
 #include "remote/device_text.h"
 #include "remote/remote_link.h"
+#include "remote/commands.h"
 
 namespace talveros {
 namespace {
@@ -45,7 +46,7 @@ void paint_error_details(const ParamBlock& p) {
 }
 
 void show_error_details(ParamBlock& p) {
-  if (!remote_memory_read(p, "Y1,0726E,07287", 30)) return;
+  if (!remote_memory_read(p, CMD_READ_ERROR_DETAILS, ERROR_DETAILS_WINDOW_END)) return;
   paint_error_details(p);
 }
 

@@ -4,6 +4,7 @@
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/remote_link.h"
+#include "remote/commands.h"
 
 namespace talveros {
 
@@ -37,9 +38,9 @@ void function_run(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten... Funktion wird ausgefuert !");
   // A time-out of the first "N" does not count: the FENK may still have been busy with the line.
-  remote_until_mark(p, "N");
-  if (!remote_until_mark(p, "N")) return;
-  bool answered = remote_short_wait(p, "X");
+  remote_until_mark(p, CMD_NEXT);
+  if (!remote_until_mark(p, CMD_NEXT)) return;
+  bool answered = remote_short_wait(p, CMD_EXECUTE);
   show_cursor();
   if (!answered) return;
   if (p.response[2] == '*') {
@@ -47,7 +48,7 @@ void function_run(ParamBlock& p) {
     next_menu = current_menu == MENU_TYPE_ALL ? MENU_REMOTE : MENU_SUM_RESULT;
     return;
   }
-  if (!remote_until_mark(p, "N")) return;
+  if (!remote_until_mark(p, CMD_NEXT)) return;
   RunOutcome outcome = classify_error_report(p.response);
   if (outcome == RunOutcome::CHIP_FAILED) {
     remote_notice = 1;
@@ -55,7 +56,7 @@ void function_run(ParamBlock& p) {
     hide_cursor();
     show_message(run_outcome_message(outcome));
   }
-  remote_short(p, "N");
+  remote_short(p, CMD_NEXT);
 }
 
 }  // namespace talveros

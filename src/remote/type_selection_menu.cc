@@ -11,6 +11,7 @@
 #include "remote/function_run.h"
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
+#include "remote/commands.h"
 
 namespace talveros {
 namespace {
@@ -56,7 +57,7 @@ void start_group(ParamBlock& p, char digit) {
 void type_all_menu_display(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten ...");
-  if (!remote_short(p, "S")) {
+  if (!remote_short(p, CMD_LIST_SELECT)) {
     leave_on_break();
     return;
   }
@@ -130,14 +131,14 @@ void type_menu_key(KeyCode key, ParamBlock& p) {
 void type_user_menu_display(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten ...");
-  if (!remote_short(p, "U00")) {
+  if (!remote_short(p, CMD_USER_LIST)) {
     leave_on_break();
     return;
   }
   if (p.response[2] == '!') {
     remote_notice = -4;
     next_menu = MENU_REMOTE;
-    if (!remote_short(p, "S")) next_menu = MENU_MAIN;
+    if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
     show_cursor();
     return;
   }
@@ -159,7 +160,7 @@ void type_user_menu_key(KeyCode key, ParamBlock& p) {
   if (key == KEY_ESC) {
     show_message("");
     next_menu = MENU_REMOTE;
-    if (!remote_short(p, "S")) next_menu = MENU_MAIN;
+    if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
   } else if (key == '?') {
     show_help_page(MENU_TYPE_USER, p);
     show_cursor();

@@ -9,6 +9,7 @@
 #include "remote/chip_list_steps.h"
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
+#include "remote/commands.h"
 
 namespace talveros {
 namespace {
@@ -65,7 +66,7 @@ void send_flag(ParamBlock& p, char flag, const char* message) {
 void userlist_def_menu_display(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten ...");
-  if (!remote_short(p, "D") || !remote_memory_read(p, "Y1,07258,07258", 5)) {
+  if (!remote_short(p, CMD_USER_LIST_DEFINE) || !remote_memory_read(p, CMD_READ_USER_LIST_FLAG, USER_LIST_FLAG_WINDOW_END)) {
     leave_on_break();
     return;
   }
@@ -138,7 +139,7 @@ void def_type_menu_key(KeyCode key, ParamBlock& p) {
     paint_prompt();
     return;
   }
-  if (!remote_short(p, "X")) {
+  if (!remote_short(p, CMD_EXECUTE)) {
     leave_on_break();
     return;
   }
