@@ -18,6 +18,7 @@
 
 #include "support/proc_stats.h"
 #include "support/pty_program.h"
+#include "support/simulator_process.h"
 
 namespace talveros::bench {
 namespace {
@@ -31,41 +32,12 @@ constexpr int kCommandCharacters = 2 + 15 + 15 + 21;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// fenk-sim linked as COM1 in dir, stopped when this goes out of scope.
-class Simulator {
- public:
-  Simulator(const std::string& dir, int baud) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      std::string b = std::to_string(baud);
-      if (baud)
-        execl(FENK_SIM_BINARY, "fenk-sim", "--link", "COM1", "--baud", b.c_str(), nullptr);
-      else
-        execl(FENK_SIM_BINARY, "fenk-sim", "--link", "COM1", nullptr);
-      _exit(127);
-    }
-    std::string link = dir + "/COM1";
-    for (int i = 0; i < 200 && access(link.c_str(), F_OK) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 void enter_function_menu(benchmark::State& state, int baud) {
   ScratchDir dir;
-  Simulator sim(dir.path(), baud);
+  std::vector<std::string> pacing;
+  if (baud) pacing = {"--baud", std::to_string(baud)};
+  SimulatorProcess sim(dir.path(), pacing);
+  if (!sim.ready()) return state.SkipWithError("fenk-sim did not start");
   PtyProgram program(TALVEROS_BINARY, dir.path());
   if (!program.wait_for("Auswahl:")) return state.SkipWithError("no main menu");
   program.read_until_quiet();

@@ -22,42 +22,12 @@
 #include "serial/uart.h"
 #include "support/proc_stats.h"
 #include "support/pty_program.h"
+#include "support/simulator_process.h"
 
 namespace talveros::bench {
 namespace {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// fenk-sim linked as COM1 in dir, until destroyed.
-class Simulator {
- public:
-  Simulator(const std::string& dir, std::vector<std::string> extra) : link_(dir + "/COM1") {
-    std::vector<std::string> args = {FENK_SIM_BINARY, "--link", "COM1"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    struct stat st;
-    for (int i = 0; i < 200 && lstat(link_.c_str(), &st) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ~Simulator() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  std::string link_;
-  pid_t pid_ = -1;
-};
 
 void short_command(ParamBlock& p, const char* text) {
   set_field_text(p.command_line, text);
@@ -87,7 +57,8 @@ void BM_ChipListLoad(benchmark::State& state) {
   std::vector<std::string> args;
   if (baud) args = {"--baud", std::to_string(baud)};
   {
-    Simulator sim(dir.path(), args);
+    SimulatorProcess sim(dir.path(), args);
+    if (!sim.ready()) return state.SkipWithError("fenk-sim did not start");
     if (chdir(dir.path().c_str()) != 0) return;
     ParamBlock p;
     set_defaults(p);
@@ -108,7 +79,8 @@ BENCHMARK(BM_ChipListLoad)->Arg(19200)->Iterations(3)->UseManualTime()->Unit(ben
 // the CPU it takes meanwhile.
 void BM_WaitForReplyCpu(benchmark::State& state) {
   ScratchDir dir;
-  Simulator sim(dir.path(), {"--control", "ctl"});
+  SimulatorProcess sim(dir.path(), {"--control", "ctl"});
+  if (!sim.ready()) return state.SkipWithError("fenk-sim did not start");
   for (auto _ : state) {
     PtyProgram program(TALVEROS_BINARY, dir.path());
     if (!program.wait_for("Auswahl:")) {

@@ -27,6 +27,7 @@
 #include "serial/transfer_records.h"
 #include "support/proc_stats.h"
 #include "support/pty_program.h"
+#include "support/simulator_process.h"
 
 namespace talveros::bench {
 namespace {
@@ -34,63 +35,7 @@ namespace {
 const long kPacedKib = env_long("TALVEROS_BENCH_PACED_KIB", 16);
 constexpr double kLineCharsPerSecond = 19200.0 / 9.0;
 
-std::string sim_binary() {
-  std::string t = TALVEROS_BINARY;
-  return t.substr(0, t.rfind('/') + 1) + "fenk-sim";
-}
-
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// fenk-sim with its standard output on a pipe, read line by line.
-class Sim {
- public:
-  Sim(const std::string& dir, const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      int null = open("/dev/null", O_RDONLY);
-      dup2(null, 0);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<std::string> all = {sim_binary()};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    fd_ = out[0];
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  }
-  ~Sim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  // Reads for at most wait; true once text has appeared in the output.
-  bool poll_for(const std::string& text, std::chrono::milliseconds wait) {
-    if (text_.find(text) != std::string::npos) return true;
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(wait.count())) > 0) {
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(fd_, buf, sizeof buf)) > 0) text_.append(buf, static_cast<size_t>(n));
-    }
-    return text_.find(text) != std::string::npos;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string text_;
-};
 
 // A working directory with settings for one transfer: send first..last to the FENK RAM from 0 on,
 // receive FENK RAM 0..last-first into the buffer at first.
@@ -119,14 +64,13 @@ long stream_chars(int32_t n, bool receive) {
 
 struct Setup {
   ScratchDir dir;
-  std::unique_ptr<Sim> sim;
+  std::unique_ptr<SimulatorProcess> sim;
   std::unique_ptr<PtyProgram> program;
 
   bool start(benchmark::State& state, int32_t bytes, std::vector<std::string> sim_args) {
     write_settings(dir.path(), 0, bytes - 1);
-    sim_args.insert(sim_args.begin(), {"--link", "COM1"});
-    sim = std::make_unique<Sim>(dir.path(), sim_args);
-    if (!sim->poll_for("bereit", std::chrono::seconds(5))) {
+    sim = std::make_unique<SimulatorProcess>(dir.path(), sim_args);
+    if (!sim->ready()) {
       state.SkipWithError("fenk-sim did not start");
       return false;
     }
@@ -159,12 +103,12 @@ Timed timed_send(Setup& s, std::chrono::seconds limit) {
   double pc0 = cpu_time_ms(s.program->pid()), sim0 = cpu_time_ms(s.sim->pid());
   auto start = Clock::now();
   s.program->send("1");
-  while (!s.sim->poll_for("RAM empfangen", std::chrono::milliseconds(2))) {
+  while (!s.sim->wait_for_output("RAM empfangen", std::chrono::milliseconds(2))) {
     s.program->read_until_quiet(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     if (Clock::now() - start > limit) return t;
   }
   t.seconds = seconds(Clock::now() - start);
-  t.ok = s.program->wait_for("Senden beendet.") && s.sim->poll_for("RAM empfangen: ", std::chrono::milliseconds(0));
+  t.ok = s.program->wait_for("Senden beendet.") && s.sim->wait_for_output("RAM empfangen: ", std::chrono::milliseconds(0));
   t.pc_cpu_ms = cpu_time_ms(s.program->pid()) - pc0;
   t.sim_cpu_ms = cpu_time_ms(s.sim->pid()) - sim0;
   return t;
