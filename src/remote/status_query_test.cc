@@ -9,26 +9,12 @@
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
 #include "testing/screen_test.h"
+#include "testing/scripted_fenk.h"
 
 namespace talveros {
 namespace {
 
-// Answers every CR with the next scripted reply.
-class ScriptedFenk : public SerialPeer {
- public:
-  explicit ScriptedFenk(InMemorySerialDevice& line) : line_(line) { line_.attach(this); }
-  ~ScriptedFenk() override { line_.attach(nullptr); }
-  void on_byte(uint8_t byte) override {
-    if (byte == '\r' && !replies.empty()) {
-      line_.send_to_pc(replies.front());
-      replies.pop_front();
-    }
-  }
-  std::deque<std::string> replies;
-
- private:
-  InMemorySerialDevice& line_;
-};
+using testing::ScriptedFenk;
 
 // The 64 bytes of the status block with a chip name and an address range in their places.
 std::string status_block(const std::string& chip_name, const std::string& start, const std::string& end) {
