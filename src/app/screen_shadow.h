@@ -26,7 +26,6 @@ class ScreenShadow {
   // The sequence that paints the whole picture again; glyphs are appended through append_glyph.
   std::string repaint(bool utf8) const;
 
-  uint8_t char_at(int row, int col) const { return cells_[row - 1][col - 1].ch; }
   // Attributes in effect for the next character: bit 0 bold, bit 1 reverse.
   uint8_t attributes() const { return attr_; }
 
