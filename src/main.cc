@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
-#include "platform/posix_terminal.h"
+#include "platform/terminal_posix.h"
 
 namespace {
 

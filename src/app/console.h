@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/screen_shadow.h"
+#include "platform/compiler.h"
 #include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
@@ -22,7 +23,7 @@ class Console {
   // CP437 text and escape sequences, appended to the output stream.
   void put(std::string_view cp437);
   void put_char(uint8_t c) { put(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
-  void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void printf(const char* format, ...) TALVEROS_PRINTF_FORMAT(2, 3);
   // A glyph that cannot travel as a byte: the arrows 18H-1BH and the house sign 7FH (any code
   // works). Drawn with the attributes in effect; the cursor moves one column right.
   void put_glyph(uint8_t code);

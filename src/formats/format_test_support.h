@@ -36,7 +36,11 @@ inline std::string ihex(int type, uint16_t address, const Bytes& data) {
   uint8_t sum = 0;
   for (uint8_t b : all) sum = static_cast<uint8_t>(sum + b);
   all.push_back(static_cast<uint8_t>(-sum));
-  return ":" + hex_bytes(all) + "\r\n";
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the operator+ chain.
+  std::string record(1, ':');
+  record += hex_bytes(all);
+  record += "\r\n";
+  return record;
 }
 
 // An S-record of kind '0'..'9' with an address of address_bytes bytes, its count and checksum.
@@ -47,7 +51,10 @@ inline std::string srec(char kind, uint32_t address, int address_bytes, const By
   uint8_t sum = 0;
   for (uint8_t b : all) sum = static_cast<uint8_t>(sum + b);
   all.push_back(static_cast<uint8_t>(0xFF - sum));
-  return std::string("S") + kind + hex_bytes(all) + "\r\n";
+  std::string record{'S', kind};
+  record += hex_bytes(all);
+  record += "\r\n";
+  return record;
 }
 
 inline Bytes counting(size_t n, uint8_t first = 1) {

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/posix_terminal.h"
+#include "platform/terminal_posix.h"
 
 namespace talveros {
 namespace {

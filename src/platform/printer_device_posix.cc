@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/posix_serial_port.h"
+#include "platform/serial_port_posix.h"
 #include "platform/printer_device.h"
 
 namespace talveros {

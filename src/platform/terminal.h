@@ -1,5 +1,5 @@
 // The terminal as the program sees it: a byte sink for screen output and a byte source for keys.
-// The real one is a POSIX tty in raw mode (posix_terminal); tests put a scripted fake in its place.
+// The real one is a POSIX tty in raw mode (terminal_posix); tests put a scripted fake in its place.
 #pragma once
 
 #include <cstddef>

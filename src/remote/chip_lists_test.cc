@@ -15,6 +15,13 @@ std::string name16(const std::string& s) {
   r.resize(16, ' ');
   return r;
 }
+// "M7" and the like, appended rather than by operator+, which GCC 12 at -O3 warns about (-Wrestrict).
+std::string numbered(const char* prefix, int i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
+
 // A list line: first character, columns 1-11, the name in 12-27, and a tail.
 std::string line(char first, const std::string& info, const std::string& name, const std::string& tail = " 32K") {
   std::string i = info.substr(0, 11);
@@ -59,9 +66,9 @@ TEST_F(ChipListReader, StoresGroupsManufacturersAndTypesInListOrder) {
                      line('C', "2 CPU", "INTEL") + line('S', " 00 00", "P8751") + "* Ende\n";
   read_chip(text);
   EXPECT_EQ(line_state, LINE_END);
-  EXPECT_EQ(manufacturers(), ":" + name16("Fairchild") + name16("NEC") + ":" + name16("ATMEL") + ":" +
+  EXPECT_EQ(manufacturers(), std::string(":") + name16("Fairchild") + name16("NEC") + ":" + name16("ATMEL") + ":" +
                                  name16("INTEL") + "*");
-  EXPECT_EQ(types(), ":" + name16("NM27C256") + name16("NM27C512") + "," + name16("\xE6PD27C256") + ":" +
+  EXPECT_EQ(types(), std::string(":") + name16("NM27C256") + name16("NM27C512") + "," + name16("\xE6PD27C256") + ":" +
                          name16("AT28C64") + ":" + name16("P8751") + "*");
   EXPECT_EQ(chip_lists.group_start[0].manufacturer, 33);
   EXPECT_EQ(chip_lists.group_start[0].type, 50);
@@ -73,14 +80,14 @@ TEST_F(ChipListReader, StoresGroupsManufacturersAndTypesInListOrder) {
 }
 
 TEST_F(ChipListReader, ALineThatEndsEarlyDoesNotSwallowTheNextOne) {
-  read_chip("head\n" + line('C', "0", "AMD") + "S 00 00  AB\n" + line('S', " 00 01", "AM2764") + "*\n");
-  EXPECT_EQ(types(), ":" + name16("") + name16("AM2764") + "*");
+  read_chip(std::string("head\n") + line('C', "0", "AMD") + "S 00 00  AB\n" + line('S', " 00 01", "AM2764") + "*\n");
+  EXPECT_EQ(types(), std::string(":") + name16("") + name16("AM2764") + "*");
 }
 
 TEST_F(ChipListReader, OverlongListsFillTheirTablesAndStillEndWithTheMark) {
-  std::string text = "head\n" + line('C', "0", "M0");
-  for (int i = 1; i < 100; ++i) text += line(' ', "", "M" + std::to_string(i));
-  for (int i = 0; i < 1500; ++i) text += line('S', " 00", "T" + std::to_string(i));
+  std::string text = std::string("head\n") + line('C', "0", "M0");
+  for (int i = 1; i < 100; ++i) text += line(' ', "", numbered("M", i));
+  for (int i = 0; i < 1500; ++i) text += line('S', " 00", numbered("T", i));
   read_chip(text + "*\n");
   EXPECT_EQ(line_state, LINE_END);
   std::string m = manufacturers();
@@ -94,7 +101,7 @@ TEST_F(ChipListReader, OverlongListsFillTheirTablesAndStillEndWithTheMark) {
 }
 
 TEST_F(ChipListReader, FewerOrMoreThanThreeGroupsKeepTheStartsInsideTheTables) {
-  read_chip("head\n" + line('C', "0", "A") + line('S', " 0", "A1") + "*\n");
+  read_chip(std::string("head\n") + line('C', "0", "A") + line('S', " 0", "A1") + "*\n");
   EXPECT_EQ(line_state, LINE_END);
   EXPECT_EQ(chip_lists.group_start[0].manufacturer, 17);  // both at the end mark: empty groups
   EXPECT_EQ(chip_lists.group_start[1].type, 17);
@@ -103,15 +110,15 @@ TEST_F(ChipListReader, FewerOrMoreThanThreeGroupsKeepTheStartsInsideTheTables) {
   std::string text = "head\n";
   for (char g = '0'; g <= '4'; ++g) text += line('C', std::string(1, g), std::string("G") + g) + line('S', " 0", std::string("T") + g);
   read_chip(text + "*\n");
-  EXPECT_EQ(manufacturers(), ":" + name16("G0") + ":" + name16("G1") + ":" + name16("G2") + "*");
-  EXPECT_EQ(types(), ":" + name16("T0") + ":" + name16("T1") + ":" + name16("T2") + "*");
+  EXPECT_EQ(manufacturers(), std::string(":") + name16("G0") + ":" + name16("G1") + ":" + name16("G2") + "*");
+  EXPECT_EQ(types(), std::string(":") + name16("T0") + ":" + name16("T1") + ":" + name16("T2") + "*");
   EXPECT_EQ(chip_lists.group_start[1].type, 34);
 }
 
 TEST_F(ChipListReader, ATimeOutEndsTheReadWithTheTablesClosed) {
-  read_chip("head\n" + line('C', "0", "AMD") + line('S', " 0", "AM27C256") + "S 00 01   AM2");
+  read_chip(std::string("head\n") + line('C', "0", "AMD") + line('S', " 0", "AM27C256") + "S 00 01   AM2");
   EXPECT_EQ(line_state, LINE_BREAK);
-  EXPECT_EQ(types(), ":" + name16("AM27C256") + "*");
+  EXPECT_EQ(types(), std::string(":") + name16("AM27C256") + "*");
 }
 
 TEST_F(ChipListReader, UserListKeepsAtMost36EntriesAndSkipsUsLines) {

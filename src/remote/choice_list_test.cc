@@ -24,7 +24,7 @@ std::string run_of(int count, const std::string& prefix = "TYPE") {
 
 TEST_F(ChoiceList, LettersOfAFourteenEntryList) {
   start();
-  std::string table = ":" + run_of(14) + "*";
+  std::string table = std::string(":") + run_of(14) + "*";
   paint_choice_list(table, 1);
   EXPECT_EQ(next_letter, 'E');
   const struct {
@@ -38,7 +38,7 @@ TEST_F(ChoiceList, LettersOfAFourteenEntryList) {
 
 TEST_F(ChoiceList, ColumnsOfTwelveRowsAndTheScreenEdge) {
   start();
-  std::string table = ":" + run_of(40) + "*";  // longer than the screen holds
+  std::string table = std::string(":") + run_of(40) + "*";  // longer than the screen holds
   paint_choice_list(table, 1);
   auto& s = screen();
   EXPECT_EQ(s.text(6, 5, 20), "0 = TYPE0           ");
@@ -57,7 +57,7 @@ TEST_F(ChoiceList, ColumnsOfTwelveRowsAndTheScreenEdge) {
 TEST_F(ChoiceList, RunEndsAtEveryMarkAndAnEmptyRunOffersNothing) {
   start();
   for (char mark : {':', ',', '*'}) {
-    std::string table = ":" + run_of(3) + mark + run_of(2, "NEXT");
+    std::string table = std::string(":") + run_of(3) + mark + run_of(2, "NEXT");
     paint_choice_list(table, 1);
     EXPECT_EQ(next_letter, '3') << mark;
   }
@@ -66,14 +66,14 @@ TEST_F(ChoiceList, RunEndsAtEveryMarkAndAnEmptyRunOffersNothing) {
   EXPECT_EQ(next_letter, '0');
   EXPECT_EQ(choice_number('0'), -1);
   // A table cut off inside a name paints only the whole names.
-  std::string cut = ":" + run_of(2) + "PART";
+  std::string cut = std::string(":") + run_of(2) + "PART";
   paint_choice_list(cut, 1);
   EXPECT_EQ(next_letter, '2');
 }
 
 TEST_F(ChoiceList, NamesFromTheFenkCannotSendControlCharacters) {
   start();
-  std::string table = ":" + name("27C\x1b[2J\xe6") + "*";
+  std::string table = std::string(":") + name("27C\x1b[2J\xe6") + "*";
   paint_choice_list(table, 1);
   EXPECT_EQ(screen().text(6, 5, 14), "0 = 27C [2Jµ  ");
   EXPECT_EQ(screen().text(1, 1, 1), "╔");  // the screen was not cleared
@@ -81,7 +81,7 @@ TEST_F(ChoiceList, NamesFromTheFenkCannotSendControlCharacters) {
 
 TEST_F(ChoiceList, ChosenNumberGoesIntoTheLineAsTwoHexDigits) {
   start();
-  std::string table = ":" + run_of(14) + "*";
+  std::string table = std::string(":") + run_of(14) + "*";
   paint_choice_list(table, 1);
   std::memcpy(p.param_line, "S1,00,00\r", 9);
   line_state = LINE_OK;
@@ -100,7 +100,7 @@ TEST_F(ChoiceList, ChosenNumberGoesIntoTheLineAsTwoHexDigits) {
 TEST(ListRuns, GroupsAndManufacturerRunsAreFoundEntryByEntry) {
   // Group 0: manufacturers A (2 types, one with ':' and ',' inside its name), B (none), C (1);
   // group 1: D (1); no group 2.
-  std::string types = ":" + name("A-1:x") + name("A-2,y") + "," + "," + name("C-1") + ":" +
+  std::string types = std::string(":") + name("A-1:x") + name("A-2,y") + "," + "," + name("C-1") + ":" +
                       name("D-1") + "*";
   EXPECT_EQ(group_run(types, 0), 1);
   EXPECT_EQ(group_run(types, 1), 1 + 32 + 2 + 16 + 1);

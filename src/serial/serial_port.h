@@ -1,6 +1,6 @@
 // The serial port as the UART layer (uart.h) drives it: line format, the DTR/RTS pair, CTS, a byte
 // stream each way and waits that cost no CPU. Two implementations: the operating system's serial
-// driver (platform/posix_serial_port.h) and an in-memory device with a peer on its far side
+// driver (platform/serial_port_posix.h) and an in-memory device with a peer on its far side
 // (serial/in_memory_serial.h) on which tests run the whole link deterministically, without a clock.
 #pragma once
 

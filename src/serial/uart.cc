@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
-#include "platform/posix_serial_port.h"
+#include "platform/serial_port_posix.h"
 
 namespace talveros {
 

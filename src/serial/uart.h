@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/param_block.h"
+#include "platform/compiler.h"
 #include "serial/serial_port.h"
 
 namespace talveros {
@@ -61,7 +62,7 @@ void send_staged_keyed(int n);
 void send_staged(int n);
 void send_staged_all(int n);
 // Formats text into the staging area; returns the number of bytes (at most 1023).
-int stage_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int stage_text(const char* format, ...) TALVEROS_PRINTF_FORMAT(1, 2);
 
 uint8_t read_byte_marked();
 uint8_t read_byte_timed();

@@ -1,4 +1,4 @@
-#include "platform/posix_terminal.h"
+#include "platform/terminal_posix.h"
 
 #include <fcntl.h>
 #include <langinfo.h>

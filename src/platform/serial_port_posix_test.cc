@@ -1,6 +1,6 @@
 // The POSIX serial port on a pty linked as COM1 in a temporary directory (never the machine's own
 // /dev/ttyS*): naming, exclusive use, the byte stream, and a device that goes away.
-#include "platform/posix_serial_port.h"
+#include "platform/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
