@@ -43,6 +43,7 @@ class FdPrinter : public PrinterStream {
     if (fd_ < 0) return;
     if (!error_ && !buffer_.empty() && !write_watching_keys(fd_, buffer_.data(), buffer_.size(), keys_)) {
       error_ = true;
+      given_up_ = errno == ECANCELED;
     }
     buffer_.clear();
   }
@@ -69,6 +70,7 @@ class FdPrinter : public PrinterStream {
   // What follows the close of the descriptor (the print queue waits for lp here).
   virtual void finish() {}
   bool error_ = false;
+  bool given_up_ = false;  // the user ended a wait for the device with ESC
 
  private:
   int fd_;
@@ -87,6 +89,9 @@ class QueuePrinter final : public FdPrinter {
  private:
   void finish() override {
     if (pid_ <= 0) return;
+    // A printout given up is no print job: lp ends without handing on what it got, and it need
+    // not read to its end first.
+    if (given_up_) kill(pid_, SIGTERM);
     int status = 0;
     pid_t r;
     do {
