@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "formats/file_menu_test_support.h"
 #include "platform/file_services_posix.h"
+#include "testing/child_process.h"
 
 namespace talveros {
 namespace {
@@ -44,6 +45,24 @@ TEST_F(FileMenuOutput, SystemConsoleNamedInTheSettingsFileIsRefused) {
   char buf[64];
   EXPECT_EQ(read(master, buf, sizeof buf), -1) << "the console got data";
   close(master);
+}
+
+// A write that fails on a full disk says so and leaves the old file as it was.
+TEST_F(FileMenuOutput, FullDiskKeepsTheOldFileAndSaysSo) {
+  const std::string old(10000, 'o');
+  p.buf_start = 0;
+  p.buf_end = 0xFFFF;
+  set_field_text(p.output_file, "OUT.DAT");
+  for (int menu : {MENU_BINARY, MENU_INTEL, MENU_SREC}) {
+    dir.write_file("OUT.DAT", old);
+    int result = testing::run_in_child([&] {
+      testing::limit_file_size(4096);
+      keys_in(menu, "2j");
+      return message() == "Fehler beim Schreiben." ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "menu " << menu;
+    EXPECT_EQ(dir.read_file("OUT.DAT"), old) << "menu " << menu;
+  }
 }
 
 }  // namespace
