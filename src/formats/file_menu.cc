@@ -1,5 +1,6 @@
 #include "formats/file_menu.h"
 
+#include "app/escape_watch.h"
 #include "app/screen.h"
 #include "app/screen_text.h"
 #include "platform/file_services.h"
@@ -37,13 +38,14 @@ std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb) {
     show_message("Kein Dateiname angegeben.");
     return nullptr;
   }
-  auto out = file_services().create_output(name);
+  auto out = file_services().create_output(name, &escape_key_watch());
   if (!out) show_message("Fehler beim Einrichten der Datei.");
   return out;
 }
 
 void finish_output(ByteSink& out, bool written, std::string_view done_text) {
-  bool ok = out.finish() && written;
+  bool ok = written && out.finish();
+  if (!ok) out.discard();
   show_message(ok ? done_text : "Fehler beim Schreiben.");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/escape_watch.h"
 #include "app/screen.h"
 #include "print/chip_list_forwarder.h"
 #include "remote/commands.h"
@@ -84,7 +85,7 @@ bool print_device_chip_list(ParamBlock& p, ChipList list) {
     show_message("Kein Druckername angegeben.");
     return true;
   }
-  std::unique_ptr<PrinterStream> printer = open_printer(name);
+  std::unique_ptr<PrinterStream> printer = open_printer(name, &escape_key_watch());
   if (!printer) {
     show_message("Ungueltiger Druckername.");
     return true;
