@@ -103,7 +103,7 @@ class Win32FileServices final : public FileServices {
     return std::make_unique<HandleSource>(h);
   }
 
-  std::unique_ptr<ByteSink> create_output(std::string_view dos_name) override {
+  std::unique_ptr<ByteSink> create_output(std::string_view dos_name, KeyWatch* = nullptr) override {
     std::wstring name = wide_from_cp437(dos_name);
     if (name.empty() || names_a_device(name)) return nullptr;
     HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -124,7 +124,7 @@ std::unique_ptr<PrinterStream> open_device(const wchar_t* path, bool* missing) {
 
 }  // namespace
 
-std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&) {
+std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&, KeyWatch*) {
   std::string device = printer_device_name(name);
   if (device.empty()) return nullptr;
   bool missing = false;
