@@ -1,6 +1,7 @@
 #include "app/command_line_actions.h"
 
 #include "platform/named_port.h"
+#include "platform/port_listing.h"
 
 namespace talveros {
 
@@ -13,7 +14,7 @@ std::optional<int> run_command_line_actions(const CommandLine& command, std::FIL
     case CommandAction::FAIL: return fail(command.error);
     case CommandAction::HELP: std::fputs(usage_text(port_rules_text()).c_str(), out); return 0;
     case CommandAction::VERSION: std::fputs(version_text().c_str(), out); return 0;
-    case CommandAction::LIST_PORTS: return fail("--list-ports fehlt noch.");
+    case CommandAction::LIST_PORTS: std::fputs(format_port_list(list_serial_ports()).c_str(), out); return 0;
     case CommandAction::RUN: break;
   }
   if (!command.trace_file.empty()) return fail("--trace ist in dieser Fassung noch nicht verfuegbar.");
