@@ -7,6 +7,10 @@ pkgs=(cmake ninja-build g++ make)
 if [ "$what" = test ]; then
   pkgs+=(pkg-config libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev srecord clang libclang-rt-14-dev binutils)
 fi
+# "deb" (and "test"): building the Debian package and checking its man pages.
+if [ "$what" = test ] || [ "$what" = deb ]; then
+  pkgs+=(dpkg-dev man-db groff-base gzip)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
