@@ -92,3 +92,16 @@ demo: deps-run
 	    --user-list AM27C256,AT28C64,dPD27C1024 </dev/null >fenk-sim.out 2>&1 & echo $$! >fenk-sim.pid; }; \
 	  for i in 1 2 3 4 5 6 7 8 9 10; do [ -L COM1 ] && break; sleep 0.1; done; \
 	  "$(CURDIR)/$(BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid
+
+# The Debian package of talveros and fenk-sim (Release build in build-deb/), with the German man
+# pages and the README: `sudo dpkg -i build-deb/talveros_*.deb`.
+DEB_BUILD ?= build-deb
+.PHONY: deb deps-deb
+deps-deb:
+	@tools/install-deps.sh deb
+
+deb: deps-deb
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls -1 $(DEB_BUILD)/talveros_*.deb

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/command_line_actions.h"
 #include "app/console.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
+#include "platform/serial_port_posix.h"
 #include "platform/terminal_posix.h"
+#include "serial/uart.h"
 
 namespace {
 
@@ -26,8 +30,15 @@ void on_terminate(int) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   using namespace talveros;
+  // The command line first: help, version, port list and wrong options end here, before the
+  // terminal is touched.
+  const CommandLine command = parse_command_line(argc, argv);
+  if (std::optional<int> done = run_command_line_actions(command, stdout, stderr)) return *done;
+  static std::unique_ptr<SerialOpener> serial_opener = make_posix_serial_opener(command.ports);
+  set_serial_opener(serial_opener.get());
+
   if (!PosixTerminal::is_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");
     return EXIT_CODE;

@@ -16,6 +16,10 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(wine wine64 googletest)
 fi
+# "deb" (and "test"): building the Debian package and checking its man pages.
+if [ "$what" = test ] || [ "$what" = deb ]; then
+  pkgs+=(dpkg-dev man-db groff-base gzip)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -192,8 +192,10 @@ class PosixSerialPort : public SerialPort {
 
 class PosixOpener : public SerialOpener {
  public:
+  explicit PosixOpener(PortNames names = {}) : names_(std::move(names)) {}
+
   std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override {
-    std::string path = serial_port_path(com_port);
+    std::string path = serial_port_path(com_port, names_);
     std::string shown = path;
     char target[PATH_MAX];
     ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
@@ -216,6 +218,9 @@ class PosixOpener : public SerialOpener {
     }
     return std::make_unique<PosixSerialPort>(fd, shown);
   }
+
+ private:
+  PortNames names_;
 };
 
 }  // namespace
@@ -225,7 +230,12 @@ SerialOpener& posix_serial_opener() {
   return opener;
 }
 
-std::string serial_port_path(int com_port) {
+std::unique_ptr<SerialOpener> make_posix_serial_opener(PortNames names) {
+  return std::make_unique<PosixOpener>(std::move(names));
+}
+
+std::string serial_port_path(int com_port, const PortNames& names) {
+  if (!names.of(com_port).empty()) return names.of(com_port);
   const char* entry = com_port == 1 ? "COM1" : "COM2";
   struct stat st;
   if (lstat(entry, &st) == 0) return entry;

@@ -50,6 +50,12 @@ class PosixPort : public ::testing::Test {
 TEST_F(PosixPort, NamesResolveToTheEntryInTheWorkingDirectory) {
   EXPECT_EQ(serial_port_path(1), "COM1");
   EXPECT_EQ(serial_port_path(2), "/dev/ttyS1");  // only named, never opened here
+  // A device named for the run comes before the entry; the other port keeps the usual rule.
+  const PortNames com1_named{"/dev/ttyUSB0", ""}, com2_named{"", "/dev/serial/by-id/usb-x"};
+  EXPECT_EQ(serial_port_path(1, com1_named), "/dev/ttyUSB0");
+  EXPECT_EQ(serial_port_path(2, com1_named), "/dev/ttyS1");
+  EXPECT_EQ(serial_port_path(1, com2_named), "COM1");
+  EXPECT_EQ(serial_port_path(2, com2_named), "/dev/serial/by-id/usb-x");
   EXPECT_EQ(console_device_names("ttyS0                -W- (EC p a)    4:64\ntty0 -WU (E  p  )    4:1\n"),
             (std::vector<std::string>{"ttyS0", "tty0"}));
   const int speeds[][2] = {{300, 300}, {9600, 9600}, {19200, 19200}, {14400, 19200}, {0, 19200}, {-1, 19200}};
@@ -94,6 +100,26 @@ TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
   ASSERT_EQ(symlink("/nonexistent/ttyUSB7", dir.file("COM1").c_str()), 0);
   EXPECT_EQ(open_com1(&reason), nullptr);
   EXPECT_EQ(reason, "No such file or directory: /nonexistent/ttyUSB7");
+}
+
+TEST_F(PosixPort, ANamedDeviceIsOpenedInsteadOfTheEntry) {
+  int named_master = -1, named_slave = -1;
+  ASSERT_EQ(openpty(&named_master, &named_slave, nullptr, nullptr, nullptr), 0);
+  std::string named = ttyname(named_slave);
+  close(named_slave);
+  auto opener = make_posix_serial_opener({named, ""});
+  std::string reason;
+  auto port = opener->open(1, &reason);
+  ASSERT_NE(port, nullptr) << reason;
+  EXPECT_EQ(port->name(), named);
+  ASSERT_TRUE(port->configure(19200));
+  const uint8_t out[] = {'X', '\r'};
+  ASSERT_TRUE(port->write(out, 2, Millis(100)));
+  char buf[8] = {};
+  EXPECT_EQ(read(named_master, buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), "X\r");
+  EXPECT_NE(open_com1(), nullptr);  // the COM1 entry's pty was left alone
+  close(named_master);
 }
 
 TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {
