@@ -67,5 +67,49 @@ TEST(ConsoleKeys, WhatIsTypedDuringALongOperationIsThrownAway) {
   EXPECT_EQ(keys_read(con), (std::vector<KeyCode>{'2', '3', '4'}));
 }
 
+struct Quit {};
+
+// The notice of a window smaller than 80 x 25 offers one way out: ESC asks the main menu's
+// question below it, J then ends the program, any other key goes back to the notice.
+TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
+  FakeTerminal term;
+  Console con(term);
+  int quits = 0;
+  con.set_quit_action([&] {
+    ++quits;
+    throw Quit{};
+  });
+  auto& screen = term.screen();
+  con.put("\x1b[2J\x1b[3;3HHAUPTMENUE");
+  term.check([&] { term.set_size(24, 80); });
+  term.press("x");  // no key but ESC does anything here
+  term.check([&] {
+    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein: TALVEROS braucht 80 x 25 Zeichen.");
+    EXPECT_EQ(screen.row(4), "ESC = Beenden");
+  });
+  term.press(testing::keys::ESC);
+  term.check([&] { EXPECT_EQ(screen.row(6), "Wollen Sie das Programm beenden (J/N) ?"); });
+  term.press("n");
+  term.check([&] {
+    EXPECT_EQ(screen.row(6), "");
+    EXPECT_EQ(screen.row(4), "ESC = Beenden");
+    EXPECT_EQ(quits, 0);
+  });
+  // The window grows while the question is up: the question is dropped, the picture comes back
+  // and keys go to the program again.
+  term.press(testing::keys::ESC);
+  term.check([&] { term.set_size(25, 80); });
+  term.press("5");
+  EXPECT_EQ(con.read_key(), '5');
+  EXPECT_EQ(screen.row(3), "  HAUPTMENUE");
+  EXPECT_EQ(screen.row(6), "");
+
+  term.check([&] { term.set_size(10, 40); });  // the notice wraps in a narrow window
+  term.press(testing::keys::ESC);
+  term.press("J");
+  EXPECT_THROW(con.read_key(), Quit);
+  EXPECT_EQ(quits, 1);
+}
+
 }  // namespace
 }  // namespace talveros

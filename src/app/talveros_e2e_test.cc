@@ -167,5 +167,66 @@ TEST_F(TalverosE2E, SmallWindowWaitsUntilLargeEnough) {
   EXPECT_TRUE(s.screen().contains("Puffer: 00000 - 007FF"));
 }
 
+// A quit signal while start-up still waits for a large enough window comes before the settings
+// were read: there is no record to save, and PARAME.T21 stays as it is, or missing.
+TEST_F(TalverosE2E, QuitSignalBeforeTheSettingsWereLoadedLeavesTheFileAlone) {
+  ParamBlock p;
+  set_defaults(p);
+  p.buf_end = 0x1FF;
+  const std::string record(reinterpret_cast<const char*>(&p), sizeof p);
+  const struct {
+    int sig;
+    bool file_there;
+  } cases[] = {{SIGHUP, true}, {SIGTERM, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    std::remove(dir.file("PARAME.T21").c_str());
+    if (c.file_there) dir.write_file("PARAME.T21", record);
+    PtySession s(TALVEROS_BINARY, {}, dir.path(), 24, 80);
+    ASSERT_TRUE(s.wait_for_text("zu klein"));
+    s.settle();
+    s.signal(c.sig);
+    EXPECT_EQ(s.wait_exit(), 255);
+    EXPECT_TRUE(s.screen().contains("TALVEROS beendet."));
+    if (c.file_there)
+      EXPECT_EQ(dir.read_file("PARAME.T21"), record);
+    else
+      EXPECT_FALSE(has_settings_file());
+  }
+}
+
+TEST_F(TalverosE2E, EscOnTheSmallWindowNoticeQuits) {
+  {
+    SCOPED_TRACE("at start-up: nothing loaded, nothing saved");
+    PtySession s(TALVEROS_BINARY, {}, dir.path(), 24, 80);
+    ASSERT_TRUE(s.wait_for_text("ESC = Beenden"));
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
+    s.send("n");
+    ASSERT_TRUE(s.wait_until([](auto& v) { return !v.contains("Wollen Sie"); }));
+    EXPECT_TRUE(s.screen().contains("ESC = Beenden"));
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for_text("Wollen Sie"));
+    s.send("j");
+    EXPECT_EQ(s.wait_exit(), 255);
+    EXPECT_TRUE(s.screen().contains("TALVEROS beendet."));
+    EXPECT_FALSE(has_settings_file());
+  }
+  {
+    SCOPED_TRACE("later: saved as on every quit");
+    auto s = start();
+    s->settle();
+    s->resize(20, 60);
+    s->signal(SIGWINCH);
+    ASSERT_TRUE(s->wait_for_text("ESC = Beenden"));
+    s->send("\x1b");
+    ASSERT_TRUE(s->wait_for_text("Wollen Sie"));
+    s->send("J");
+    EXPECT_EQ(s->wait_exit(), 255);
+    EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
+    EXPECT_EQ(saved().buffer_size, 0x80000);
+  }
+}
+
 }  // namespace
 }  // namespace talveros
