@@ -145,12 +145,13 @@ PosixTerminal::PosixTerminal() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_resize;
   sigaction(SIGWINCH, &sa, nullptr);
-  // Stop and continue must not interleave: each sees the other's work complete.
+  // The continue handler runs whole, a stop held back until it is done; the stop handler must let
+  // it run, since the program is continued while it sits inside the stop handler.
   sigaddset(&sa.sa_mask, SIGTSTP);
   sigaddset(&sa.sa_mask, SIGCONT);
   sa.sa_handler = on_continue;
   sigaction(SIGCONT, &sa, nullptr);
-  sigdelset(&sa.sa_mask, SIGCONT);  // the continue handler must run while this one is stopped
+  sigdelset(&sa.sa_mask, SIGCONT);
   sa.sa_handler = on_stop;
   sigaction(SIGTSTP, &sa, nullptr);
 }
