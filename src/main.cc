@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/command_line.h"
@@ -20,12 +21,30 @@ namespace {
 talveros::ParamBlock g_params;
 constexpr char kClosing[] = "TALVEROS beendet.\n\r";
 
-// SIGTERM, SIGHUP, SIGINT: saved like a normal quit, without the confirmation.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: saved like a normal quit, without the confirmation. Before
+// start-up has loaded the settings there is nothing to save, and the file stays as it is.
 void on_terminate(int) {
-  talveros::save_settings(g_params);
+  if (talveros::settings_loaded()) talveros::save_settings(g_params);
   talveros::restore_terminal();
   talveros::write_all(1, kClosing, sizeof kClosing - 1);
   _exit(talveros::EXIT_CODE);
+}
+
+// The end of every quit the user asks for: from the main menu, or from the notice of a window
+// too small (also before start-up, when nothing has been loaded that could be saved).
+[[noreturn]] void quit(talveros::PosixTerminal& terminal) {
+  using namespace talveros;
+  int save_error = settings_loaded() ? shut_down(g_params) : 0;
+  console().put("\x1b[2J");
+  console().flush();
+  terminal.restore();
+  std::fputs(kClosing, stdout);
+  std::fflush(stdout);
+  if (save_error != 0) {
+    std::fprintf(stderr, "TALVEROS: %s konnte nicht gespeichert werden: %s\n", SETTINGS_FILE,
+                 std::strerror(save_error));
+  }
+  std::exit(EXIT_CODE);
 }
 
 }  // namespace
@@ -47,6 +66,7 @@ int main(int argc, char** argv) {
   PosixTerminal terminal;
   Console con(terminal);
   set_console(&con);
+  con.set_quit_action([&terminal] { quit(terminal); });
   con.wait_for_usable_size();
 
   if (!start_up(g_params)) {
@@ -55,15 +75,5 @@ int main(int argc, char** argv) {
     return EXIT_CODE;
   }
   run_main_loop(g_params);
-  int save_error = shut_down(g_params);
-  con.put("\x1b[2J");
-  con.flush();
-  terminal.restore();
-  std::fputs(kClosing, stdout);
-  std::fflush(stdout);
-  if (save_error != 0) {
-    std::fprintf(stderr, "TALVEROS: %s konnte nicht gespeichert werden: %s\n", SETTINGS_FILE,
-                 std::strerror(save_error));
-  }
-  return EXIT_CODE;
+  quit(terminal);
 }

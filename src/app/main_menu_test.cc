@@ -191,9 +191,10 @@ TEST_F(MainMenu, PendingNoticeDoesNotStopKeyReadingInTheMainMenu) {
   EXPECT_EQ(screen().bells(), 1);  // the key was read and handled
 }
 
-TEST_F(MainMenu, TypeAheadIsDiscarded) {
+TEST_F(MainMenu, TypeAheadFromALongOperationIsDiscarded) {
   start();
   run();
+  console().mark_busy();
   term().type_ahead("5");
   term().type("b");
   run();

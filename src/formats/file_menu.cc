@@ -22,6 +22,7 @@ void show_file_name(int col, int row, std::string_view name) {
 }
 
 std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb) {
+  console().mark_busy();
   std::string name = file_name(pb.input_file);
   if (name.empty()) {
     show_message("Kein Dateiname angegeben.");
@@ -33,6 +34,7 @@ std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb) {
 }
 
 std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb) {
+  console().mark_busy();
   std::string name = file_name(pb.output_file);
   if (name.empty()) {
     show_message("Kein Dateiname angegeben.");

@@ -23,6 +23,7 @@ std::string dump_line(int32_t address, const uint8_t (&bytes)[16]) {
 }
 
 void print_buffer(ParamBlock& p) {
+  console().mark_busy();
   std::string name(field_text(p.printer_name));
   if (name.empty()) {
     show_message("Kein Druckername angegeben.");

@@ -155,6 +155,7 @@ void send_staged_bytes(int n, StagedMode mode) {
 void uart_select_port(const ParamBlock& p) { link.selected_com = p.com_port == 1 ? 1 : 2; }
 
 void uart_init(const ParamBlock& p) {
+  mark_console_busy();  // every exchange with the FENK: keys typed meanwhile are type-ahead
   if (link.port && link.open_com != link.selected_com) serial_close();
   if (!link.port) {
     SerialOpener& opener = link.opener ? *link.opener : posix_serial_opener();
