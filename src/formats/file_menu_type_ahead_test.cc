@@ -37,7 +37,7 @@ class FilesTypedInto final : public FileServices {
   std::unique_ptr<ByteSource> open_input(std::string_view) override {
     return std::make_unique<SourceTypedInto>(":00000001FF\r\n", typing_);
   }
-  std::unique_ptr<ByteSink> create_output(std::string_view) override { return nullptr; }
+  std::unique_ptr<ByteSink> create_output(std::string_view, KeyWatch*) override { return nullptr; }
   std::vector<DirectoryEntry> find_entries(std::string_view) override { return {}; }
 
  private:
