@@ -15,7 +15,6 @@ extern DisplayHandler menu_display_handlers[MENU_COUNT];
 extern KeyHandler menu_key_handlers[MENU_COUNT];
 
 // The subsystems that still enter the handlers of their menus themselves.
-void register_buffer_menus();
 void register_format_menus();
 void register_serial_menus();
 void register_remote_menus();
