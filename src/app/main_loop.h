@@ -15,10 +15,8 @@ extern DisplayHandler menu_display_handlers[MENU_COUNT];
 extern KeyHandler menu_key_handlers[MENU_COUNT];
 
 // The subsystems that still enter the handlers of their menus themselves.
-void register_format_menus();
 void register_serial_menus();
 void register_remote_menus();
-void register_print_menus();
 // Fills both tables: every menu of the list of menu ids with the handlers of its description.
 void register_all_menus();
 

@@ -14,13 +14,13 @@ struct Menu;
 #define TALVEROS_MENUS(MENU)                          \
   MENU(MENU_START, 0, main_menu)                      \
   MENU(MENU_MAIN, 1, main_menu)                       \
-  MENU(MENU_PRINT, 2, unconverted_menu)               \
+  MENU(MENU_PRINT, 2, print_menu)                     \
   MENU(MENU_CLEAR, 3, buffer_clear_menu)              \
   MENU(MENU_EDIT, 4, editor_menu)                     \
-  MENU(MENU_BINARY, 5, unconverted_menu)              \
-  MENU(MENU_SREC, 6, unconverted_menu)                \
+  MENU(MENU_BINARY, 5, binary_menu)                   \
+  MENU(MENU_SREC, 6, srecord_menu)                    \
   MENU(MENU_BITOPS, 7, bitops_menu)                   \
-  MENU(MENU_INTEL, 8, unconverted_menu)               \
+  MENU(MENU_INTEL, 8, intel_hex_menu)                 \
   MENU(MENU_PARAMS, 9, buffer_params_menu)            \
   MENU(MENU_REMOTE, 10, unconverted_menu)             \
   MENU(MENU_TYPE_ALL, 11, unconverted_menu)           \

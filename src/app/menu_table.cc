@@ -31,10 +31,8 @@ void register_all_menus() {
   menu_key_handlers[name] = menu_key_handler<description>;
   TALVEROS_MENUS(TALVEROS_MENU_HANDLERS)
 #undef TALVEROS_MENU_HANDLERS
-  register_format_menus();
   register_serial_menus();
   register_remote_menus();
-  register_print_menus();
 }
 
 }  // namespace talveros

@@ -192,7 +192,8 @@ TEST_F(MenuDriver, EscapeClearsTheMessageAndQuestionMarkWithoutHelpBeeps) {
 }
 
 TEST_F(MenuDriver, ResetsTheLineStateBeforeTheKeyWhenAsked) {
-  static const Menu remote = {.id = MENU_REMOTE, .screen = &PROBE_SCREEN, .keys = PROBE_KEYS, .resets_line_state = true};
+  static const Menu remote = {
+      .id = MENU_REMOTE, .screen = &PROBE_SCREEN, .keys = PROBE_KEYS, .resets_line_state = true};
   before_key(remote);
   line_state = LINE_FAULT;
   menu_key(remote, '1', p);
