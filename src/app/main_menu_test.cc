@@ -1,8 +1,7 @@
-#include "app/main_menu.h"
-
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "testing/screen_test.h"
@@ -96,7 +95,7 @@ TEST_F(MainMenu, KeysSelectTheirMenus) {
   start();
   for (auto& c : cases) {
     next_menu = MENU_MAIN;
-    main_menu_key(static_cast<KeyCode>(c.key[0]), p);
+    menu_key_handlers[MENU_MAIN](static_cast<KeyCode>(c.key[0]), p);
     EXPECT_EQ(next_menu, c.menu) << c.key;
   }
 }
