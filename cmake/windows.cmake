@@ -2,23 +2,19 @@
 # source list. Included from the top-level CMakeLists.txt on WIN32 after CORE_SOURCES is collected.
 
 # Shared sources that still call POSIX functions themselves. They stay out of the Windows build
-# until that work goes through the platform layer; while the program entry is among them, the
-# Windows build makes the libraries and the tests, not talveros.exe.
+# until that work goes through the platform layer; while any is missing, the Windows build makes
+# the libraries and the tests, not talveros.exe (the program entry is then only compiled).
 set(TALVEROS_WIN32_BLOCKED
   src/app/settings_file.cc       # open/fsync/rename of the settings save
-  src/platform/exit_signals.cc   # POSIX signals and the tty restore
-  src/main.cc                    # isatty/_exit and the POSIX terminal
   src/serial/uart.cc             # opens ports through the POSIX opener (posix_serial_opener)
 )
 
 foreach(blocked IN LISTS TALVEROS_WIN32_BLOCKED)
   list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/${blocked})
-  if(blocked STREQUAL "src/main.cc")
-    set(TALVEROS_PROGRAM OFF)
-  endif()
 endforeach()
 if(TALVEROS_WIN32_BLOCKED)
   message(STATUS "Windows build without: ${TALVEROS_WIN32_BLOCKED}")
+  set(TALVEROS_PROGRAM OFF)
 endif()
 
 # Windows 10 and later: the console's VT mode and the newer console and file functions.
@@ -29,8 +25,12 @@ set(TALVEROS_PLATFORM_LIBS winspool)
 
 # Without its entry the program cannot be linked: `talveros` then says why instead of being unknown.
 if(NOT TALVEROS_PROGRAM)
+  # The program entry itself must stay free of POSIX: it is compiled even while it cannot be linked.
+  add_library(talveros_entry OBJECT src/main.cc)
+  target_include_directories(talveros_entry PRIVATE ${CMAKE_SOURCE_DIR}/src)
   string(REPLACE ";" ", " blocked_text "${TALVEROS_WIN32_BLOCKED}")
   add_custom_target(talveros
     COMMAND ${CMAKE_COMMAND} -E echo "talveros.exe cannot be built for Windows yet: POSIX calls in ${blocked_text}"
     COMMAND ${CMAKE_COMMAND} -E false)
+  add_dependencies(talveros talveros_entry)
 endif()

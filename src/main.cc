@@ -1,6 +1,4 @@
 // TALVEROS: EPROM data preparation and remote control of the FENK chip programmer.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +10,8 @@
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
-#include "platform/serial_port_posix.h"
-#include "platform/terminal_posix.h"
+#include "platform/program_terminal.h"
+#include "platform/serial_opener.h"
 #include "serial/uart.h"
 
 namespace {
@@ -26,18 +24,18 @@ constexpr char kClosing[] = "TALVEROS beendet.\n\r";
 void on_terminate(int) {
   if (talveros::settings_loaded()) talveros::save_settings(g_params);
   talveros::restore_terminal();
-  talveros::write_all(1, kClosing, sizeof kClosing - 1);
-  _exit(talveros::EXIT_CODE);
+  talveros::write_to_terminal_now(kClosing, sizeof kClosing - 1);
+  std::_Exit(talveros::EXIT_CODE);
 }
 
 // The end of every quit the user asks for: from the main menu, or from the notice of a window
 // too small (also before start-up, when nothing has been loaded that could be saved).
-[[noreturn]] void quit(talveros::PosixTerminal& terminal) {
+[[noreturn]] void quit() {
   using namespace talveros;
   int save_error = settings_loaded() ? shut_down(g_params) : 0;
   console().put("\x1b[2J");
   console().flush();
-  terminal.restore();
+  restore_terminal();
   std::fputs(kClosing, stdout);
   std::fflush(stdout);
   if (save_error != 0) {
@@ -55,25 +53,29 @@ int main(int argc, char** argv) {
   // terminal is touched.
   const CommandLine command = parse_command_line(argc, argv);
   if (std::optional<int> done = run_command_line_actions(command, stdout, stderr)) return *done;
-  static std::unique_ptr<SerialOpener> serial_opener = make_posix_serial_opener(command.ports);
+  static std::unique_ptr<SerialOpener> serial_opener = make_serial_opener(command.ports);
   set_serial_opener(serial_opener.get());
 
-  if (!PosixTerminal::is_terminal()) {
+  if (!has_program_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");
     return EXIT_CODE;
   }
   install_exit_signals(on_terminate);
-  PosixTerminal terminal;
-  Console con(terminal);
+  std::unique_ptr<Terminal> terminal = open_program_terminal();
+  if (!terminal) {
+    std::fprintf(stderr, "TALVEROS braucht ein Terminal mit VT-Steuerfolgen (unter Windows: Windows 10 oder neuer).\n");
+    return EXIT_CODE;
+  }
+  Console con(*terminal);
   set_console(&con);
-  con.set_quit_action([&terminal] { quit(terminal); });
+  con.set_quit_action(quit);
   con.wait_for_usable_size();
 
   if (!start_up(g_params)) {
-    terminal.restore();
+    restore_terminal();
     std::fputs("\n\rNicht genug freier Speicherplatz.\n\r", stdout);
     return EXIT_CODE;
   }
   run_main_loop(g_params);
-  quit(terminal);
+  quit();
 }

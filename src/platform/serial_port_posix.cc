@@ -230,7 +230,7 @@ SerialOpener& posix_serial_opener() {
   return opener;
 }
 
-std::unique_ptr<SerialOpener> make_posix_serial_opener(PortNames names) {
+std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
   return std::make_unique<PosixOpener>(std::move(names));
 }
 

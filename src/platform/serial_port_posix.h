@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "platform/port_names.h"
+#include "platform/serial_opener.h"
 #include "serial/serial_port.h"
 
 namespace talveros {
 
-// The opener of the usual rule, without named ports.
+// The opener of the usual rule, without named ports (make_serial_opener takes the named ones).
 SerialOpener& posix_serial_opener();
-// An opener that uses the devices in names where they are set.
-std::unique_ptr<SerialOpener> make_posix_serial_opener(PortNames names);
 
 // The path a port resolves to: the named device when there is one, else "COM1"/"COM2" when that
 // entry exists, else /dev/ttyS0/1.

@@ -107,7 +107,7 @@ TEST_F(PosixPort, ANamedDeviceIsOpenedInsteadOfTheEntry) {
   ASSERT_EQ(openpty(&named_master, &named_slave, nullptr, nullptr, nullptr), 0);
   std::string named = ttyname(named_slave);
   close(named_slave);
-  auto opener = make_posix_serial_opener({named, ""});
+  auto opener = make_serial_opener({named, ""});
   std::string reason;
   auto port = opener->open(1, &reason);
   ASSERT_NE(port, nullptr) << reason;

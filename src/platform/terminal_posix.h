@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include "platform/program_terminal.h"
 #include "platform/terminal.h"
 
 namespace talveros {
@@ -35,9 +36,6 @@ class PosixTerminal final : public Terminal {
  private:
   bool utf8_ = false;
 };
-
-// Leaves raw mode and the alternate screen if they are active. Async-signal-safe, idempotent.
-void restore_terminal();
 
 // Writes the whole text to a descriptor, retrying on EINTR and short writes. Async-signal-safe.
 void write_all(int fd, const char* data, size_t len);

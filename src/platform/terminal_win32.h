@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/console_keys.h"
+#include "platform/program_terminal.h"
 #include "platform/terminal.h"
 
 namespace talveros {
@@ -48,9 +49,6 @@ class Win32Terminal final : public Terminal {
   TerminalSize last_size_{};
   ConsoleKeyBuffer keys_;
 };
-
-// Restores the console if a Win32Terminal changed it. Idempotent; safe from any thread.
-void restore_terminal();
 
 // Writes the text to the console's output as it is (for the last words after restore).
 void write_console(const char* text, size_t len);

@@ -1,0 +1,13 @@
+#include "platform/program_terminal.h"
+
+#include "platform/terminal_posix.h"
+
+namespace talveros {
+
+bool has_program_terminal() { return PosixTerminal::is_terminal(); }
+
+std::unique_ptr<Terminal> open_program_terminal() { return std::make_unique<PosixTerminal>(); }
+
+void write_to_terminal_now(const char* text, size_t len) { write_all(1, text, len); }
+
+}  // namespace talveros

@@ -1,0 +1,17 @@
+#include "platform/program_terminal.h"
+
+#include "platform/terminal_win32.h"
+
+namespace talveros {
+
+bool has_program_terminal() { return Win32Terminal::is_terminal(); }
+
+std::unique_ptr<Terminal> open_program_terminal() {
+  auto terminal = std::make_unique<Win32Terminal>();
+  if (!terminal->usable()) return nullptr;  // the console is put back as the object goes
+  return terminal;
+}
+
+void write_to_terminal_now(const char* text, size_t len) { write_console(text, len); }
+
+}  // namespace talveros
