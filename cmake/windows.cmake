@@ -5,7 +5,6 @@
 # until that work goes through the platform layer; while any is missing, the Windows build makes
 # the libraries and the tests, not talveros.exe (the program entry is then only compiled).
 set(TALVEROS_WIN32_BLOCKED
-  src/app/settings_file.cc       # open/fsync/rename of the settings save
   src/serial/uart.cc             # opens ports through the POSIX opener (posix_serial_opener)
 )
 

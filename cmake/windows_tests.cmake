@@ -16,6 +16,7 @@ add_subdirectory(${TALVEROS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 
 set(TALVEROS_WIN32_TESTS
   sim/ram_records_test.cc
+  src/app/param_block_test.cc
   src/buffer/editor_window_test.cc
   src/formats/binary_file_test.cc
   src/formats/intel_hex_reader_test.cc
@@ -41,7 +42,7 @@ endif()
 file(GLOB_RECURSE TALVEROS_WIN32_PLATFORM_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_win32_test.cc)
 
 add_executable(talveros_win_tests ${TALVEROS_WIN32_TESTS} ${TALVEROS_WIN32_PLATFORM_TESTS}
-                                  src/testing/test_printer.cc)
+                                  src/testing/temp_dir.cc src/testing/test_printer.cc)
 target_link_libraries(talveros_win_tests PRIVATE talveros_core fenk_sim_core GTest::gtest_main)
 
 # One Wine start for the whole program (a start costs seconds); its output names a failing case.

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "platform/safe_file.h"
-#include "platform/safe_file_posix.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -61,7 +60,7 @@ TEST_F(SettingsFile, MissingFileGivesDefaults) {
 }
 
 TEST_F(SettingsFile, ADirectoryOfThatNameGivesDefaults) {
-  ASSERT_EQ(mkdir("PARAME.T21", 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("PARAME.T21"));
   ParamBlock p;
   std::memset(&p, 1, sizeof p);
   load_settings(p);
@@ -106,7 +105,7 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
   set_temp_name_source([]() -> uint64_t { return 7; });
   char temp[SafeFileWriter::MAX_PATH_BYTES];
   ASSERT_TRUE(temp_name_beside("PARAME.T21", 7, temp, sizeof temp));
-  ASSERT_EQ(mkdir(temp, 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(temp));
   p.buf_start = 5;
   EXPECT_EQ(save_settings(p), EEXIST);
   set_temp_name_source(nullptr);

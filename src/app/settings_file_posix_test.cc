@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/safe_file.h"
-#include "platform/safe_file_posix.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include "platform/dos_names.h"
 #include "platform/file_services.h"
 #include "platform/file_services_posix.h"
-#include "platform/safe_file.h"
+#include "platform/safe_file_sink.h"
 #include "platform/serial_port_posix.h"
 
 namespace talveros {
@@ -66,34 +66,6 @@ class DeviceSink final : public ByteSink {
   KeyWatch* keys_;
 };
 
-// A regular file (or a new one): replaced only once the whole content is written.
-class SafeFileSink final : public ByteSink {
- public:
-  bool begin(const std::string& path) { return writer_.begin(path.c_str()); }
-  // Without a finish the old file stays.
-  ~SafeFileSink() override { writer_.discard(); }
-  bool finish() override {
-    if (!finished_) {
-      finished_ = true;
-      committed_ = flush() && writer_.commit();
-      if (!committed_) writer_.discard();
-    }
-    return committed_;
-  }
-  void discard() override {
-    if (!finished_) writer_.discard();
-    finished_ = true;
-  }
-
- private:
-  void store(const uint8_t* data, size_t n) override {
-    if (!writer_.write(data, n)) failed_ = true;
-  }
-  SafeFileWriter writer_;
-  bool finished_ = false;
-  bool committed_ = false;
-};
-
 // Whether the user may not write the entry, judged from its mode bits as the owner, a group
 // member or anyone else (an attribute, like the DOS read-only bit, not a permission check: it
 // reads the same for root).
@@ -128,9 +100,7 @@ class PosixFileServices final : public FileServices {
     bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return nullptr;
     if (!exists || S_ISREG(st.st_mode)) {
-      auto sink = std::make_unique<SafeFileSink>();
-      if (!sink->begin(path)) return nullptr;
-      return sink;
+      return open_safe_file_sink(path.c_str());
     }
     // A system console (a server's serial console) would get the data over its log.
     if (S_ISCHR(st.st_mode) && is_system_console(path, consoles_file.c_str())) return nullptr;

@@ -1,33 +1,18 @@
 // The file services on Windows: names as typed (drive letters, '\' and '/'; the file system
-// ignores case itself), read and written through the Win32 file functions, the directory search
-// through FindFirstFileW/FindNextFileW.
+// ignores case itself), read through the Win32 file functions and written through the safe save
+// (a file keeps its old content until the new one is whole), the directory search through
+// FindFirstFileW/FindNextFileW.
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 
+#include "platform/device_names_win32.h"
 #include "platform/file_services.h"
+#include "platform/safe_file_sink.h"
 #include "platform/text_win32.h"
 
 namespace talveros {
 namespace {
-
-// A name whose last part is a DOS device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an
-// extension, as in NUL.TXT) or that starts with \\.\ leads to a device, not a file: a file menu
-// must not send a hex file to the printer or to the FENK's port.
-bool names_a_device(std::wstring_view name) {
-  if (name.starts_with(L"\\\\.\\") || name.starts_with(L"//./")) return true;
-  size_t last = name.find_last_of(L"\\/:");
-  std::wstring_view base = last == std::wstring_view::npos ? name : name.substr(last + 1);
-  base = base.substr(0, base.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
-  std::wstring upper(base);
-  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
-    if (upper == device) return true;
-  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-         upper[3] <= L'9';
-}
 
 class HandleSource final : public ByteSource {
  public:
@@ -49,35 +34,6 @@ class HandleSource final : public ByteSource {
   }
   HANDLE handle_;
   uint8_t block_[64 * 1024];
-};
-
-class HandleSink final : public ByteSink {
- public:
-  explicit HandleSink(HANDLE h) : handle_(h) {}
-  ~HandleSink() override { finish(); }
-  bool finish() override {
-    bool ok = flush();
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      if (!CloseHandle(handle_)) failed_ = true;
-      handle_ = INVALID_HANDLE_VALUE;
-    }
-    return ok && !failed_;
-  }
-
- private:
-  void store(const uint8_t* data, size_t n) override {
-    while (n > 0 && handle_ != INVALID_HANDLE_VALUE) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1 << 30));
-      DWORD done = 0;
-      if (!WriteFile(handle_, data, chunk, &done, nullptr) || done == 0) {
-        failed_ = true;
-        return;
-      }
-      data += done;
-      n -= done;
-    }
-  }
-  HANDLE handle_;
 };
 
 // Local time of a file time, with the daylight saving rule of that date.
@@ -103,17 +59,11 @@ class Win32FileServices final : public FileServices {
     return std::make_unique<HandleSource>(h);
   }
 
+  // Files only: a device name (PRN, COM1, NUL, \\.\...) is refused, so keys are never waited on.
   std::unique_ptr<ByteSink> create_output(std::string_view dos_name, KeyWatch* = nullptr) override {
     std::wstring name = wide_from_cp437(dos_name);
     if (name.empty() || names_a_device(name)) return nullptr;
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;  // read-only, a directory, no such folder
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-      CloseHandle(h);
-      return nullptr;
-    }
-    return std::make_unique<HandleSink>(h);
+    return open_safe_file_sink(std::string(dos_name).c_str());
   }
 
   std::vector<DirectoryEntry> find_entries(std::string_view spec) override {

@@ -9,7 +9,9 @@
 // a failed write can leave it cut off. FIFOs and devices are not written through this class.
 //
 // The POSIX version uses no heap and only async-signal-safe calls, so a signal handler may save
-// with it.
+// with it. On Windows a path is in the program's code page (437), as names are typed; the file is
+// replaced with ReplaceFileW, which keeps its attributes and access rights (a read-only file is
+// not replaced), and a new one is moved into place with MoveFileExW.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,14 @@ class SafeFileWriter {
   char target_[MAX_PATH_BYTES] = {};
   char temp_[MAX_PATH_BYTES] = {};
 };
+
+// For tests that plant files under the names the writer will try: the random part of the
+// temporary names (nullptr restores the default), and the temporary name tried beside target (a
+// path whose links are already followed) for a random value; false when it does not fit into
+// capacity.
+using TempNameSource = uint64_t (*)();
+void set_temp_name_source(TempNameSource source);
+bool temp_name_beside(const char* target, uint64_t random, char* out, size_t capacity);
 
 // Writes the whole content through a SafeFileWriter: 0 when saved, else the errno value of the
 // failure (the old file then stays whole).

@@ -1,5 +1,3 @@
-#include "platform/safe_file_posix.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -104,8 +102,6 @@ bool temp_name_beside(const char* target, uint64_t random, char* out, size_t cap
   return true;
 }
 
-SafeFileWriter::~SafeFileWriter() { discard(); }
-
 void SafeFileWriter::close_handle() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;
@@ -115,12 +111,6 @@ void SafeFileWriter::discard() {
   close_handle();
   if (temp_[0]) ::unlink(temp_);
   temp_[0] = '\0';
-}
-
-bool SafeFileWriter::fail(int err) {
-  if (error_ == 0) error_ = err;
-  discard();
-  return false;
 }
 
 bool SafeFileWriter::begin(const char* path) {
@@ -210,12 +200,6 @@ bool SafeFileWriter::commit() {
     ::close(dir_fd);
   }
   return true;
-}
-
-int write_file_safely(const char* path, const void* data, size_t size) {
-  SafeFileWriter writer;
-  if (writer.begin(path) && writer.write(data, size) && writer.commit()) return 0;
-  return writer.error();
 }
 
 long read_regular_file(const char* path, void* buffer, size_t capacity) {

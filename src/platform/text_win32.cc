@@ -15,19 +15,23 @@ std::wstring to_wide(unsigned code_page, std::string_view text) {
   return wide;
 }
 
+// fallback: what stands for a character the code page lacks (nullptr for UTF-8, which has all).
+std::string to_narrow(unsigned code_page, std::wstring_view text, const char* fallback) {
+  if (text.empty()) return {};
+  int size = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, fallback, nullptr);
+  std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(code_page, 0, text.data(), size, narrow.data(), n, fallback, nullptr);
+  return narrow;
+}
+
 }  // namespace
 
 std::wstring wide_from_cp437(std::string_view text) { return to_wide(PROGRAM_CODE_PAGE, text); }
 std::wstring wide_from_utf8(std::string_view text) { return to_wide(CP_UTF8, text); }
 
-std::string cp437_from_wide(std::wstring_view text) {
-  if (text.empty()) return {};
-  int size = static_cast<int>(text.size());
-  int n = WideCharToMultiByte(PROGRAM_CODE_PAGE, 0, text.data(), size, nullptr, 0, "?", nullptr);
-  std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(PROGRAM_CODE_PAGE, 0, text.data(), size, narrow.data(), n, "?", nullptr);
-  return narrow;
-}
+std::string cp437_from_wide(std::wstring_view text) { return to_narrow(PROGRAM_CODE_PAGE, text, "?"); }
+std::string utf8_from_wide(std::wstring_view text) { return to_narrow(CP_UTF8, text, nullptr); }
 
 std::string system_error_text(unsigned long error) {
   wchar_t* text = nullptr;

@@ -16,6 +16,8 @@ std::wstring wide_from_cp437(std::string_view text);
 std::string cp437_from_wide(std::wstring_view text);
 // UTF-8 (the terminal stream) as UTF-16; invalid bytes become U+FFFD.
 std::wstring wide_from_utf8(std::string_view text);
+// UTF-16 as UTF-8 (a path kept in a byte buffer without loss).
+std::string utf8_from_wide(std::wstring_view text);
 
 // Windows' text for an error code (GetLastError), in English where the system has it, without the
 // line end; "Fehler N" where it has none.
