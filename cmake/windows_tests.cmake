@@ -16,6 +16,7 @@ add_subdirectory(${TALVEROS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 
 set(TALVEROS_WIN32_TESTS
   sim/ram_records_test.cc
+  src/app/command_line_test.cc
   src/app/param_block_test.cc
   src/buffer/editor_window_test.cc
   src/formats/binary_file_test.cc
@@ -25,6 +26,7 @@ set(TALVEROS_WIN32_TESTS
   src/formats/srecord_writer_test.cc
   src/platform/key_decoder_test.cc
   src/platform/console_keys_test.cc
+  src/platform/port_listing_test.cc
   src/print/chip_list_forwarder_test.cc
   src/serial/transfer_lines_test.cc
   src/serial/transfer_records_test.cc
