@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "formats/hex_pairs.h"
+
 namespace talveros {
 namespace {
-
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 void put(ParamBlock& p, int at, std::string_view text) {
   std::memcpy(p.param_line + at, text.data(), text.size());
@@ -18,9 +18,8 @@ void put(ParamBlock& p, int at, const AddressDigits& digits) {
 }  // namespace
 
 AddressDigits address_digits(int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
   AddressDigits d;
-  for (int i = 4; i >= 0; --i, v >>= 4) d[static_cast<size_t>(i)] = HEX_DIGITS[v & 0xF];
+  put_hex_digits(d.data(), static_cast<uint32_t>(value), static_cast<int>(d.size()));
   return d;
 }
 
