@@ -2,7 +2,7 @@
 // FENK's memory (status block, split capability, device parameters, user-list flag, checksum,
 // error details), its chip list and user list, its RAM and a socket with a simulated chip.
 //
-// The core has no clock and no I/O: fenk-sim (main.cc) drives it over a pty, FenkLink
+// The core has no clock and no I/O: fenk-sim (sim_event_loop_posix) drives it over a pty, FenkLink
 // (fenk_link.h) over the in-memory serial device. Output is produced only while the PC holds
 // DTR/RTS on; the driver asks take_output() for what may go out.
 //

@@ -75,13 +75,12 @@ void SimEventLoop::queue_output(Clock::time_point now) {
 }
 
 bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
-  pollfd fds[2 + 4];
-  nfds_t n = 0;
-  fds[n++] = {stop_fd, POLLIN, 0};
+  fds_.clear();
+  fds_.push_back({stop_fd, POLLIN, 0});
   Clock::duration timeout = Clock::duration::max();
   if (run_timer_.due()) timeout = *run_timer_.due() - now;
 
-  int pty_i = -1;
+  size_t pty_i = 0;
   if (pty_.plugged()) {
     short events = 0;
     if (!pending_.empty()) {
@@ -96,12 +95,12 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
       if (pacer_.input_allowed(now) > 0) events |= POLLIN;
       else timeout = std::min<Clock::duration>(timeout, pacer_.input_due() - now);
     }
-    pty_i = static_cast<int>(n);
-    fds[n++] = {pty_.master(), events, 0};
+    pty_i = fds_.size();
+    fds_.push_back({pty_.master(), events, 0});
   }
-  size_t first_control = n;
-  for (ControlSource& c : controls_)
-    if (c.open && n < std::size(fds)) fds[n++] = {c.input.fd(), POLLIN, 0};
+  const size_t first_control = fds_.size();
+  for (const ControlSource& c : controls_)
+    if (c.open) fds_.push_back({c.input.fd(), POLLIN, 0});
 
   timespec ts;
   timespec* tp = nullptr;
@@ -109,12 +108,13 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
     ts = to_timespec(std::chrono::duration_cast<std::chrono::nanoseconds>(timeout));
     tp = &ts;
   }
-  int r = ppoll(fds, n, tp, nullptr);
+  int r = ppoll(fds_.data(), fds_.size(), tp, nullptr);
   if (r < 0 && errno != EINTR) return false;
-  if (r > 0 && (fds[0].revents & POLLIN)) return false;  // SIGTERM / SIGINT / SIGHUP
+  if (r < 0) return true;  // a signal not ours interrupted: look again
+  if (fds_[0].revents & POLLIN) return false;  // SIGTERM / SIGINT / SIGHUP
 
-  if (pty_i >= 0) {
-    short revents = r > 0 ? fds[pty_i].revents : 0;
+  if (pty_i > 0) {
+    short revents = fds_[pty_i].revents;
     if (revents & POLLIN) read_pty();
     if (pc_full_ && (revents & (POLLOUT | POLLERR | POLLHUP))) {
       pc_full_ = false;
@@ -124,9 +124,8 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
   }
   size_t i = first_control;
   for (ControlSource& c : controls_) {
-    if (!c.open || i >= n) continue;
-    if (r > 0 && fds[i].revents) read_control(c);
-    ++i;
+    if (!c.open) continue;
+    if (fds_[i++].revents) read_control(c);
   }
   return running_;
 }

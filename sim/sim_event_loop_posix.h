@@ -3,6 +3,8 @@
 // thing is due (a paced character, a run's answer), never spinning.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -70,6 +72,7 @@ class SimEventLoop {
   bool pc_full_ = false;  // the PC takes no more output until the pty reports room again
   RunTimer<Clock::time_point> run_timer_;
   std::vector<ControlSource> controls_;
+  std::vector<pollfd> fds_;  // kept between waits, so that a wait allocates nothing
   bool running_ = true;
 };
 
