@@ -29,7 +29,7 @@ set(TALVEROS_WIN32_TESTS
   src/platform/port_listing_test.cc
   src/print/chip_list_forwarder_test.cc
   src/serial/transfer_lines_test.cc
-  src/serial/transfer_records_test.cc
+  src/formats/intel_hex_records_test.cc
 )
 # The link layer on the in-memory line and the menu tables (which reach every menu and so the
 # link), once the UART layer is in the Windows build.

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "formats/hex_pairs.h"
 
 namespace fenk {
 namespace {
@@ -39,7 +42,7 @@ bool parse_hex(const std::string& s, size_t pos, size_t len, uint32_t* value) {
   uint32_t v = 0;
   for (size_t i = pos; i < pos + len; ++i) {
     char c = s[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = talveros::hex_digit_value(static_cast<unsigned char>(c));
     if (d < 0) return false;
     v = v * 16 + static_cast<uint32_t>(d);
   }
@@ -206,157 +209,219 @@ void FenkCore::select_user_entry(uint32_t n) {
   reply('U', '*');
 }
 
+namespace {
+
+bool is_function_letter(char c) { return c != 0 && std::strchr("CBVEPFAK", c) != nullptr; }
+
+// Whether line has the shape of form: as long as it, with form's characters where form has
+// them; '.' stands for any character (the command's handler reads it), '@' for a function letter.
+bool has_shape(std::string_view form, const std::string& line) {
+  if (form.size() != line.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == '.') continue;
+    if (form[i] == '@' ? !is_function_letter(line[i]) : form[i] != line[i]) return false;
+  }
+  return true;
+}
+
+// A command line form and the FenkCore member that answers it. The handler returns false when a
+// number in the line does not read: then the line is no command at all.
+struct CommandParser {
+  std::string_view shape;
+  bool (FenkCore::*handle)(const std::string& line);
+};
+
+}  // namespace
+
 bool FenkCore::try_execute(const std::string& c) {
-  const ChipCatalog& cat = catalog_;
+  // The first form whose shape the line has is the command; "U00" is the user-list mode here,
+  // execute() knows when it chooses the first entry instead.
+  static constexpr CommandParser COMMANDS[] = {
+      {"", &FenkCore::command_empty},
+      {"N", &FenkCore::command_next},
+      {"X", &FenkCore::command_execute},
+      {"S", &FenkCore::command_mode},
+      {"U00", &FenkCore::command_mode},
+      {"L", &FenkCore::command_mode},
+      {"D", &FenkCore::command_mode},
+      {"O", &FenkCore::command_list_output},
+      {"R1,A,0,0", &FenkCore::command_list_route},
+      {"R1,A,1,0", &FenkCore::command_list_route},
+      {"R1,0,0,0", &FenkCore::command_list_route},
+      {"@", &FenkCore::command_function},
+      {"Y1,.....,.....", &FenkCore::command_memory_read},
+      {"S.,..,..", &FenkCore::command_type_select},
+      {"U..", &FenkCore::command_user_entry},
+      {"D.,.,..,..", &FenkCore::command_user_define},
+      {"L.,.,.", &FenkCore::command_device_params},
+      {"I1,1,.....", &FenkCore::command_receive},
+      {"O1,.....,.....,.....", &FenkCore::command_send},
+      {"@...........", &FenkCore::command_function_range},          // chip start, end
+      {"@...................", &FenkCore::command_function_range},  // split, RAM start, chip start, end
+  };
+  // Any command but "N" and "X" ends a function run's dialogue.
   if (c != "N" && c != "X") {
     n_count_ = 0;
     report_phase_ = 0;
   }
-  if (c.empty()) {
-    reply(' ', '*');
-    return true;
-  }
-  char letter = c[0];
-  if (c == "N") {
-    if (report_phase_ == 1) {
-      reply_text(pending_report_);
-      report_phase_ = 2;
-    } else if (report_phase_ == 2) {
-      reply('N', '*');
-      report_phase_ = 0;
-    } else {
-      ++n_count_;
-      reply('N', '*');
-    }
-    return true;
-  }
-  if (c == "X") {
-    execute_x();
-    return true;
-  }
-  if (c == "S" || c == "U00" || c == "L" || c == "D") {
-    mode_ = letter;
-    define_pending_ = false;
-    reply(letter, c == "U00" && user_list_.empty() ? '!' : '*');
-    return true;
-  }
-  if (c == "O") {
-    output_armed_ = true;
-    reply('O', '*');
-    return true;
-  }
-  if (c == "R1,A,0,0" || c == "R1,A,1,0" || c == "R1,0,0,0") {
-    route_printer_ = c == "R1,A,1,0";
-    reply('R', '*');
-    return true;
-  }
-  if (c.size() == 1 && std::strchr("CBVEPFAK", letter)) {
-    mode_ = letter;
-    function_ = letter;
-    refresh_status();
-    reply(letter, '*');
-    return true;
-  }
-  if (letter == 'Y' && c.size() == 14 && c.compare(0, 3, "Y1,") == 0 && c[8] == ',') {
-    uint32_t first, last;
-    if (!parse_hex(c, 3, 5, &first) || !parse_hex(c, 9, 5, &last) || last < first || last - first >= 256) {
-      reply('Y', '!');
-      return true;
-    }
-    std::string r = "Y:";
-    for (uint32_t a = first; a <= last; ++a) r.push_back(static_cast<char>(memory(a) & 0x7F));
-    r += "\r\n>";
-    reply_text(r);
-    return true;
-  }
-  if (letter == 'S' && c.size() == 8 && c[2] == ',' && c[5] == ',') {
-    uint32_t m, t;
-    ChipRef ref{c[1] - '0', 0, 0};
-    if (!parse_hex(c, 3, 2, &m) || !parse_hex(c, 6, 2, &t)) return false;
-    ref.manufacturer = static_cast<int>(m);
-    ref.type = static_cast<int>(t);
-    const ChipType* type = find_type(cat, ref);
-    if (!type) {
-      reply('S', '!');
-      return true;
-    }
-    selected_ = ref;
-    ram_start_ = chip_start_ = 0;
-    chip_end_ = type->size - 1;
-    split_digit_ = '0';
-    refresh_status();
-    reply('S', '*');
-    return true;
-  }
-  if (letter == 'U' && c.size() == 3) {
-    uint32_t n;
-    if (!parse_hex(c, 1, 2, &n)) return false;
-    select_user_entry(n);
-    return true;
-  }
-  if (letter == 'D' && c.size() == 10 && c[2] == ',' && c[4] == ',' && c[7] == ',') {
-    uint32_t m, t;
-    if ((c[1] != '0' && c[1] != '1') || !parse_hex(c, 5, 2, &m) || !parse_hex(c, 8, 2, &t)) {
-      reply('D', '!');
-      return true;
-    }
-    define_extend_ = c[1] == '1';
-    define_ref_ = {c[3] - '0', static_cast<int>(m), static_cast<int>(t)};
-    if (!find_type(catalog_, define_ref_)) {  // a type the FENK does not know is refused at once
-      define_pending_ = false;
-      reply('D', '!');
-      return true;
-    }
-    define_pending_ = true;
-    mode_ = 'D';
-    reply('D', '*');
-    return true;
-  }
-  if (letter == 'L' && c.size() == 6 && c[2] == ',' && c[4] == ',') {
-    if ((c[1] != '0' && c[1] != '1') || (c[3] != '0' && c[3] != '1') || c[5] < '0' || c[5] > '3') {
-      reply('L', '!');
-      return true;
-    }
-    sysmem_[DEVICE_PARAMS] = static_cast<uint8_t>(c[1] - '0');
-    sysmem_[DEVICE_PARAMS + 1] = static_cast<uint8_t>(c[3] - '0');
-    sysmem_[DEVICE_PARAMS + 2] = static_cast<uint8_t>(c[5] - '0');
-    reply('L', '*');
-    return true;
-  }
-  if (letter == 'I' && c.size() == 10 && c.compare(0, 5, "I1,1,") == 0) {
-    uint32_t a;
-    if (!parse_hex(c, 5, 5, &a)) return false;
-    if (a >= ram_.size()) {
-      reply('I', '!');
-      return true;
-    }
-    to_fenk_armed_ = true;
-    from_fenk_armed_ = false;
-    reply('I', '*');
-    return true;
-  }
-  if (letter == 'O' && c.size() == 20 && c.compare(0, 3, "O1,") == 0 && c[8] == ',' && c[14] == ',') {
-    uint32_t s, e, p;
-    if (!parse_hex(c, 3, 5, &s) || !parse_hex(c, 9, 5, &e) || !parse_hex(c, 15, 5, &p)) return false;
-    // Only the RAM size is the FENK's to judge; the PC puts a start above the end right itself.
-    if (s >= ram_.size() || e >= ram_.size()) {
-      reply('O', '!');
-      return true;
-    }
-    xfer_from_ = s;
-    xfer_to_ = e;
-    xfer_pc_start_ = p;
-    from_fenk_armed_ = true;
-    to_fenk_armed_ = false;
-    reply('O', '*');
-    return true;
-  }
-  if (std::strchr("CBVEPFAK", letter) && (c.size() == 20 || c.size() == 12)) {
-    if (!accept_function_line(c)) reply(letter, '!');
-    else reply(letter, '*');
-    return true;
-  }
+  for (const CommandParser& command : COMMANDS)
+    if (has_shape(command.shape, c)) return (this->*command.handle)(c);
   return false;
+}
+
+bool FenkCore::command_empty(const std::string&) {
+  reply(' ', '*');
+  return true;
+}
+
+bool FenkCore::command_next(const std::string&) {
+  if (report_phase_ == 1) {
+    reply_text(pending_report_);
+    report_phase_ = 2;
+  } else if (report_phase_ == 2) {
+    reply('N', '*');
+    report_phase_ = 0;
+  } else {
+    ++n_count_;
+    reply('N', '*');
+  }
+  return true;
+}
+
+bool FenkCore::command_execute(const std::string&) {
+  execute_x();
+  return true;
+}
+
+bool FenkCore::command_mode(const std::string& c) {
+  mode_ = c[0];
+  define_pending_ = false;
+  reply(c[0], c == "U00" && user_list_.empty() ? '!' : '*');
+  return true;
+}
+
+bool FenkCore::command_list_output(const std::string&) {
+  output_armed_ = true;
+  reply('O', '*');
+  return true;
+}
+
+bool FenkCore::command_list_route(const std::string& c) {
+  route_printer_ = c == "R1,A,1,0";
+  reply('R', '*');
+  return true;
+}
+
+bool FenkCore::command_function(const std::string& c) {
+  mode_ = c[0];
+  function_ = c[0];
+  refresh_status();
+  reply(c[0], '*');
+  return true;
+}
+
+bool FenkCore::command_memory_read(const std::string& c) {
+  uint32_t first, last;
+  if (!parse_hex(c, 3, 5, &first) || !parse_hex(c, 9, 5, &last) || last < first || last - first >= 256) {
+    reply('Y', '!');
+    return true;
+  }
+  std::string r = "Y:";
+  for (uint32_t a = first; a <= last; ++a) r.push_back(static_cast<char>(memory(a) & 0x7F));
+  r += "\r\n>";
+  reply_text(r);
+  return true;
+}
+
+bool FenkCore::command_type_select(const std::string& c) {
+  uint32_t m, t;
+  if (!parse_hex(c, 3, 2, &m) || !parse_hex(c, 6, 2, &t)) return false;
+  ChipRef ref{c[1] - '0', static_cast<int>(m), static_cast<int>(t)};
+  const ChipType* type = find_type(catalog_, ref);
+  if (!type) {
+    reply('S', '!');
+    return true;
+  }
+  selected_ = ref;
+  ram_start_ = chip_start_ = 0;
+  chip_end_ = type->size - 1;
+  split_digit_ = '0';
+  refresh_status();
+  reply('S', '*');
+  return true;
+}
+
+bool FenkCore::command_user_entry(const std::string& c) {
+  uint32_t n;
+  if (!parse_hex(c, 1, 2, &n)) return false;
+  select_user_entry(n);
+  return true;
+}
+
+bool FenkCore::command_user_define(const std::string& c) {
+  uint32_t m, t;
+  if ((c[1] != '0' && c[1] != '1') || !parse_hex(c, 5, 2, &m) || !parse_hex(c, 8, 2, &t)) {
+    reply('D', '!');
+    return true;
+  }
+  define_extend_ = c[1] == '1';
+  define_ref_ = {c[3] - '0', static_cast<int>(m), static_cast<int>(t)};
+  if (!find_type(catalog_, define_ref_)) {  // a type the FENK does not know is refused at once
+    define_pending_ = false;
+    reply('D', '!');
+    return true;
+  }
+  define_pending_ = true;
+  mode_ = 'D';
+  reply('D', '*');
+  return true;
+}
+
+bool FenkCore::command_device_params(const std::string& c) {
+  if ((c[1] != '0' && c[1] != '1') || (c[3] != '0' && c[3] != '1') || c[5] < '0' || c[5] > '3') {
+    reply('L', '!');
+    return true;
+  }
+  sysmem_[DEVICE_PARAMS] = static_cast<uint8_t>(c[1] - '0');
+  sysmem_[DEVICE_PARAMS + 1] = static_cast<uint8_t>(c[3] - '0');
+  sysmem_[DEVICE_PARAMS + 2] = static_cast<uint8_t>(c[5] - '0');
+  reply('L', '*');
+  return true;
+}
+
+bool FenkCore::command_receive(const std::string& c) {
+  uint32_t a;
+  if (!parse_hex(c, 5, 5, &a)) return false;
+  if (a >= ram_.size()) {
+    reply('I', '!');
+    return true;
+  }
+  to_fenk_armed_ = true;
+  from_fenk_armed_ = false;
+  reply('I', '*');
+  return true;
+}
+
+bool FenkCore::command_send(const std::string& c) {
+  uint32_t s, e, p;
+  if (!parse_hex(c, 3, 5, &s) || !parse_hex(c, 9, 5, &e) || !parse_hex(c, 15, 5, &p)) return false;
+  // Only the RAM size is the FENK's to judge; the PC puts a start above the end right itself.
+  if (s >= ram_.size() || e >= ram_.size()) {
+    reply('O', '!');
+    return true;
+  }
+  xfer_from_ = s;
+  xfer_to_ = e;
+  xfer_pc_start_ = p;
+  from_fenk_armed_ = true;
+  to_fenk_armed_ = false;
+  reply('O', '*');
+  return true;
+}
+
+bool FenkCore::command_function_range(const std::string& c) {
+  reply(c[0], accept_function_line(c) ? '*' : '!');
+  return true;
 }
 
 bool FenkCore::accept_function_line(const std::string& c) {

@@ -2,12 +2,12 @@
 // FENK's memory (status block, split capability, device parameters, user-list flag, checksum,
 // error details), its chip list and user list, its RAM and a socket with a simulated chip.
 //
-// The core has no clock and no I/O: fenk-sim (main.cc) drives it over a pty, FenkLink
+// The core has no clock and no I/O: fenk-sim (sim_event_loop_posix) drives it over a pty, FenkLink
 // (fenk_link.h) over the in-memory serial device. Output is produced only while the PC holds
 // DTR/RTS on; the driver asks take_output() for what may go out.
 //
-// New commands: add a case to FenkCore::execute (the line parser) and, where "X" starts them,
-// to FenkCore::execute_x.
+// New commands: a line in the command table (FenkCore::try_execute) with a command_ handler and,
+// where "X" starts them, a case in FenkCore::execute_x.
 #pragma once
 
 #include <chrono>
@@ -95,6 +95,22 @@ class FenkCore {
  private:
   void execute(const std::string& line);
   bool try_execute(const std::string& line);
+  // The command handlers of try_execute's table, one per command line form.
+  bool command_empty(const std::string& line);
+  bool command_next(const std::string& line);
+  bool command_execute(const std::string& line);
+  bool command_mode(const std::string& line);
+  bool command_list_output(const std::string& line);
+  bool command_list_route(const std::string& line);
+  bool command_function(const std::string& line);
+  bool command_memory_read(const std::string& line);
+  bool command_type_select(const std::string& line);
+  bool command_user_entry(const std::string& line);
+  bool command_user_define(const std::string& line);
+  bool command_device_params(const std::string& line);
+  bool command_receive(const std::string& line);
+  bool command_send(const std::string& line);
+  bool command_function_range(const std::string& line);
   void execute_x();
   void select_user_entry(uint32_t n);
   void reply(char letter, char status);

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "fenk_link.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 #include "testing/screen_test.h"
@@ -74,11 +75,12 @@ TEST_F(Fenk, StatusQueryShowsTheSelectedTypeRangeAndSplit) {
   short_command("C");
   memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
   ASSERT_EQ(line_state, LINE_OK);
-  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "AM27C256   ");
-  EXPECT_EQ(response(STATUS_CHIP_START, 5), "00000");
-  EXPECT_EQ(response(STATUS_CHIP_END, 5), "07FFF");
-  EXPECT_EQ(response(STATUS_RAM_START, 5), "00000");
-  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), "BYTE-WISE");
+  talveros::StatusBlockReply status(p);
+  EXPECT_EQ(status.chip_name(), "AM27C256   ");
+  EXPECT_EQ(status.chip_start(), "00000");
+  EXPECT_EQ(status.chip_end(), "07FFF");
+  EXPECT_EQ(status.ram_start(), "00000");
+  EXPECT_EQ(status.split_name(), "BYTE-WISE");
   EXPECT_EQ(p.response[18], 'N');  // no user list yet
   memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
   EXPECT_EQ(p.response[2], 0);
@@ -92,9 +94,9 @@ TEST_F(Fenk, StatusQueryShowsTheSelectedTypeRangeAndSplit) {
   EXPECT_EQ(line_state, LINE_OK);
   short_command("C");
   memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
-  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "\xE6PD27C1024 ");
-  EXPECT_EQ(response(STATUS_CHIP_END, 5), "1FFFF");
-  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), " 16B-WISE");
+  EXPECT_EQ(status.chip_name(), "\xE6PD27C1024 ");
+  EXPECT_EQ(status.chip_end(), "1FFFF");
+  EXPECT_EQ(status.split_name(), " 16B-WISE");
   memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
   EXPECT_EQ(p.response[2], 1);
 }
@@ -185,7 +187,7 @@ TEST_F(Fenk, FunctionRunsSucceedOrReportWhatFailed) {
   EXPECT_EQ(p.response[REPORT_CHIP_FAILED], '!');
   memory_read(CMD_READ_ERROR_DETAILS, ERROR_DETAILS_WINDOW_END);
   EXPECT_EQ(p.response[2], ':');  // one line: chip data and address
-  EXPECT_EQ(response(ERROR_FIRST_ADDRESS, 5), "00000");
+  EXPECT_EQ(talveros::ErrorDetailsReply(p).first_address(), "00000");
   short_command(CMD_NEXT);
 
   // Report kinds that come from the situation or are injected.
@@ -315,6 +317,97 @@ TEST(FenkIdentification, TheSocketsChipIsSelectedUnlessIdentificationIsOff) {
     }
   }
   EXPECT_EQ(core.selected(), ref);
+}
+
+}  // namespace
+}  // namespace fenk
+
+namespace fenk {
+namespace {
+
+// Which command a line is, line by line as the FENK parses it: the answer shows the command
+// recognised (its letter) or the line refused as no command at all ("?0!").
+TEST(FenkCommandLines, EachLineIsAnsweredByTheCommandItsShapeNames) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes;
+    std::string answer;
+  } cases[] = {
+      {"\r", " 0*"},
+      {"Q\r", "?0!"},
+      {"S\r", "S0*"},
+      {"U00\r", "U0!"},  // the user-list mode, with no user list
+      {"O\r", "O0*"},
+      {"R1,A,1,0\r", "R0*"},
+      {"R1,A,2,0\r", "?0!"},
+      {"K\r", "K0*"},
+      {"G\r", "?0!"},
+      {"Y1,07248,0724B\r", "Y:FKT \r\n>"},
+      {"Y1,0724B,07248\r", "Y0!"},  // last before first
+      {"Y1,00000,00100\r", "Y0!"},  // more than 256 bytes
+      {"Y1,0000G,00001\r", "Y0!"},
+      {"Y1,00000\r", "?0!"},
+      {"S1,01,00\r", "S0*"},
+      {"S9,00,00\r", "S0!"},
+      {"S0,0G,00\r", "?0!"},
+      {"U01\r", "U0!"},
+      {"U0G\r", "?0!"},
+      {"D0,0,00,02\r", "D0*"},
+      {"D2,0,00,02\r", "D0!"},
+      {"D0,9,00,02\r", "D0!"},  // no such type
+      {"L1,0,2\r", "L0*"},
+      {"L0,1,4\r", "L0!"},
+      {"I1,1,00000\r", "I0*"},
+      {"I1,1,0000G\r", "?0!"},
+      {"I1,2,00000\r", "?0!"},
+      {"O1,00000,000FF,00000\r", "O0*"},
+      {"O1,00000,40000,00000\r", "O0!"},
+      {"O1,00000,000FF,0000G\r", "?0!"},
+      {"B00000,07FFF\r", "B0*"},
+      {"C00000,07FFF\r", "C0!"},           // a RAM function needs the RAM start
+      {"B0,00000,00000,07FFF\r", "B0!"},  // a chip-only function takes none
+      {"C0,00000,00000,07FFF\r", "C0*"},
+      {"Z00000,07FFF\r", "?0!"},
+      // Up to three stray bytes in front of a command are passed over, a fourth is not.
+      {"abcS\r", "S0*"},
+      {"abcdS\r", "?0!"},
+      {"\n\0S\r"s, "S0*"},  // line feeds and NULs are no part of a line
+      // Two lines at once are answered one after the other.
+      {"S\rO\r", "S0*O0*"},
+  };
+  for (const auto& c : cases) {
+    FenkCore core;
+    EXPECT_EQ(feed(core, c.bytes), c.answer) << c.bytes;
+  }
+}
+
+// "U00" is both the user-list mode and the choice of its first entry: the second in a row chooses.
+TEST(FenkCommandLines, U00RightAfterU00ChoosesTheFirstUserEntry) {
+  FenkOptions options;
+  options.user_list = {"dPD27C1024"};
+  FenkCore core(options);
+  ChipRef first = core.user_list().at(0);
+  EXPECT_EQ(feed(core, "U00\r"), "U0*");
+  EXPECT_NE(core.selected(), first);
+  EXPECT_EQ(feed(core, "U00\r"), "U0*");
+  EXPECT_EQ(core.selected(), first);
+}
+
+// "N" after a failed run fetches the error report, the next "N" its short close; a line that
+// is not "N" or "X" ends the report, so the following "N" is an ordinary one again.
+TEST(FenkCommandLines, TheErrorReportFollowsTheFailedRunUntilAnotherCommand) {
+  FenkCore core;
+  core.set_chip_blank(false);
+  feed(core, "B\rN\rN\r");
+  EXPECT_EQ(feed(core, "X\r"), "X0F");
+  std::string report = feed(core, "N\r");
+  ASSERT_EQ(report.size(), 21u);
+  EXPECT_EQ(report.substr(0, 3), "N F");
+  EXPECT_EQ(feed(core, "N\r"), "N0*");
+  feed(core, "B\rN\rN\r");
+  EXPECT_EQ(feed(core, "X\r"), "X0F");
+  EXPECT_EQ(feed(core, "S\r"), "S0*");
+  EXPECT_EQ(feed(core, "N\r"), "N0*");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "fenk_core.h"
+#include "run_timer.h"
 #include "serial/in_memory_serial.h"
 
 namespace fenk {
@@ -35,8 +36,7 @@ class FenkLink : public talveros::SerialPeer {
   FenkCore core_;
   talveros::InMemorySerialDevice line_;
   talveros::InstalledSerialOpener opener_;
-  bool run_due_set_ = false;
-  talveros::SerialClock::time_point run_due_{};
+  RunTimer<talveros::SerialClock::time_point> run_timer_;
 };
 
 }  // namespace fenk

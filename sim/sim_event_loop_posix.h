@@ -1,0 +1,79 @@
+// fenk-sim's event loop: the core's bytes to and from the pty at the line's pace, the control
+// lines, the function runs' time. It sleeps in one ppoll until a descriptor is ready or the next
+// thing is due (a paced character, a run's answer), never spinning.
+#pragma once
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control_input_posix.h"
+#include "fenk_core.h"
+#include "line_pacer.h"
+#include "linked_pty_posix.h"
+#include "run_timer.h"
+
+namespace fenk {
+
+// Blocks SIGTERM, SIGINT and SIGHUP and returns a descriptor that reads when one comes, so that
+// the loop ends in order (and the link is removed) however the simulator is stopped.
+int open_stop_signals();
+
+class SimEventLoop {
+ public:
+  using Clock = LinePacer::Clock;
+
+  // log: the command log (nullptr for none).
+  SimEventLoop(FenkCore& core, LinkedPty& pty, LinePacer pacer, std::FILE* log);
+  // A descriptor that control lines come from, polled until it ends.
+  void add_control(int fd);
+  // Serves until a signal reads on stop_fd or a control line says "quit".
+  void run(int stop_fd);
+
+ private:
+  // The bytes on their way to the PC; sent ones are dropped from the front now and then.
+  class OutputQueue {
+   public:
+    bool empty() const { return sent_ == bytes_.size(); }
+    size_t size() const { return bytes_.size() - sent_; }
+    const char* data() const { return bytes_.data() + sent_; }
+    void append(const std::string& more);
+    void consume(size_t n);
+    void clear() { bytes_.clear(), sent_ = 0; }
+
+   private:
+    std::string bytes_;
+    size_t sent_ = 0;
+  };
+  struct ControlSource {
+    LineInput input;
+    bool open = true;
+  };
+
+  // What the core has for the PC goes into the queue.
+  void queue_output(Clock::time_point now);
+  // Waits until something is ready or due; false when the loop is to end.
+  bool wait(int stop_fd, Clock::time_point now);
+  void read_pty();
+  void write_pty();
+  void read_control(ControlSource& source);
+  void handle_control(const std::string& line);
+  void log_commands();
+
+  FenkCore& core_;
+  LinkedPty& pty_;
+  LinePacer pacer_;
+  std::FILE* log_;
+  size_t logged_ = 0;
+  OutputQueue pending_;
+  bool pc_full_ = false;  // the PC takes no more output until the pty reports room again
+  RunTimer<Clock::time_point> run_timer_;
+  std::vector<ControlSource> controls_;
+  std::vector<pollfd> fds_;  // kept between waits, so that a wait allocates nothing
+  bool running_ = true;
+};
+
+}  // namespace fenk
