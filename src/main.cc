@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "app/console.h"
+#include "app/console_key_watch.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
+#include "platform/serial_port_posix.h"
 #include "platform/terminal_posix.h"
+#include "serial/serial_link.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ int main(int, char**) {
   Console con(terminal);
   set_console(&con);
   con.wait_for_usable_size();
+  // The link opens COM1/COM2 through the system's serial driver and watches the console's keys.
+  PosixSerialOpener serial_opener;
+  serial_link().use_opener(&serial_opener);
+  serial_link().use_keys(&console_key_watch());
 
   if (!start_up(g_params)) {
     terminal.restore();
@@ -44,6 +51,7 @@ int main(int, char**) {
     return EXIT_CODE;
   }
   run_main_loop(g_params);
+  serial_link().use_opener(nullptr);  // closes the port
   int save_error = shut_down(g_params);
   con.put("\x1b[2J");
   con.flush();

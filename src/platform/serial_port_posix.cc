@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "serial/uart.h"
+#include "platform/fd_wake_posix.h"
 
 namespace talveros {
 namespace {
@@ -23,6 +23,9 @@ namespace {
 // The driver's output queue is kept this short, so that a CTS drop stops the flow within a few
 // characters although the kernel itself does no flow control.
 constexpr int MAX_QUEUED_OUTPUT = 4;
+// A wake source that is not a descriptor is looked at between slices of this length.
+constexpr Millis WAKE_SLICE{20};
+constexpr size_t RECEIVE_CHUNK = 1024;
 
 std::string error_text(int err, const std::string& path) { return std::string(std::strerror(err)) + ": " + path; }
 
@@ -103,14 +106,20 @@ class PosixSerialPort : public SerialPort {
   }
   bool cts_always_on() override { return !modem_lines_; }
 
-  bool write(const uint8_t* data, size_t n, Millis limit) override {
+  bool knows_output_queue() override { return modem_lines_; }
+
+  PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
     auto deadline = SerialClock::now() + limit;
     size_t done = 0;
+    auto end = [&](PortWrite how) {
+      if (taken) *taken = done;
+      return how;
+    };
     while (done < n) {
       if (modem_lines_) {
         int queued = 0;
         if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > MAX_QUEUED_OUTPUT) {
-          if (SerialClock::now() >= deadline) return false;
+          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
           poll(nullptr, 0, 1);
           continue;
         }
@@ -124,15 +133,15 @@ class PosixSerialPort : public SerialPort {
       if (w < 0 && errno == EINTR) continue;
       if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-        if (left.count() <= 0) return false;
+        if (left.count() <= 0) return end(PortWrite::BLOCKED);
         pollfd pfd{fd_, POLLOUT, 0};
         int r = poll(&pfd, 1, poll_ms(left));
-        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return end(PortWrite::BROKEN);
         continue;
       }
-      return false;
+      return end(PortWrite::BROKEN);
     }
-    return true;
+    return end(PortWrite::WRITTEN);
   }
 
   void drain() override {
@@ -140,33 +149,43 @@ class PosixSerialPort : public SerialPort {
   }
   void discard_input() override { tcflush(fd_, TCIFLUSH); }
 
-  PortWait wait_readable(Millis limit, bool watch_keys) override {
+  PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
+    auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
     for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {watch_keys ? serial_key_fd() : -1, POLLIN, 0}};
-      int nfds = watch_keys && fds[1].fd >= 0 ? 2 : 1;
+      if (wake && !fd_wake && wake->signalled()) return PortWait::WOKEN;
+      pollfd fds[2];
+      int nfds = 0;
+      int port_slot = -1, wake_slot = -1;
+      if (for_data) {
+        port_slot = nfds;
+        fds[nfds++] = {fd_, POLLIN, 0};
+      }
+      if (fd_wake) {
+        wake_slot = nfds;
+        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+      }
       auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-      int r = poll(fds, nfds, poll_ms(left));
+      if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
+      int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return PortWait::BROKEN;
-      if (r == 0) return PortWait::TIMED_OUT;
-      if (fds[0].revents & POLLIN) return PortWait::READY;
-      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
-      if (nfds == 2 && fds[1].revents) return PortWait::KEY;
+      if (r == 0) {
+        if (SerialClock::now() < deadline && wake && !fd_wake) continue;
+        return PortWait::TIMED_OUT;
+      }
+      if (port_slot >= 0) {
+        if (fds[port_slot].revents & POLLIN) return PortWait::READY;
+        if (fds[port_slot].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
+      }
+      if (wake_slot >= 0 && fds[wake_slot].revents) return PortWait::WOKEN;
     }
-  }
-
-  PortWait pause(Millis limit, bool watch_keys) override {
-    pollfd key{watch_keys ? serial_key_fd() : -1, POLLIN, 0};
-    bool keys = watch_keys && key.fd >= 0;
-    int r = poll(keys ? &key : nullptr, keys ? 1 : 0, poll_ms(limit));
-    return r > 0 ? PortWait::KEY : PortWait::TIMED_OUT;
   }
 
   bool receive(ReceiveSink& sink) override {
     size_t room = sink.room();
     if (room == 0) return true;
-    uint8_t buf[RX_RING_SIZE];
+    uint8_t buf[RECEIVE_CHUNK];
     if (room > sizeof buf) room = sizeof buf;
     for (;;) {
       ssize_t n = ::read(fd_, buf, room);
@@ -190,39 +209,32 @@ class PosixSerialPort : public SerialPort {
   bool dtr_rts_ = false;
 };
 
-class PosixOpener : public SerialOpener {
- public:
-  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override {
-    std::string path = serial_port_path(com_port);
-    std::string shown = path;
-    char target[PATH_MAX];
-    ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
-    if (len > 0) shown = std::string(target, static_cast<size_t>(len));
-    auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
-      if (reason) *reason = std::move(why);
-      return nullptr;
-    };
-    if (is_system_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(error_text(errno, shown));
-    if (!isatty(fd)) {
-      close(fd);
-      return fail(error_text(ENOTTY, shown));
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno == EWOULDBLOCK ? EBUSY : errno;
-      close(fd);
-      return fail(error_text(err, shown));
-    }
-    return std::make_unique<PosixSerialPort>(fd, shown);
-  }
-};
-
 }  // namespace
 
-SerialOpener& posix_serial_opener() {
-  static PosixOpener opener;
-  return opener;
+std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* reason) {
+  const std::string& chosen = com_port == 1 ? com1_ : com2_;
+  std::string path = chosen.empty() ? serial_port_path(com_port) : chosen;
+  std::string shown = path;
+  char target[PATH_MAX];
+  ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
+  if (len > 0) shown = std::string(target, static_cast<size_t>(len));
+  auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
+    if (reason) *reason = std::move(why);
+    return nullptr;
+  };
+  if (is_system_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(error_text(errno, shown));
+  if (!isatty(fd)) {
+    close(fd);
+    return fail(error_text(ENOTTY, shown));
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    close(fd);
+    return fail(error_text(err, shown));
+  }
+  return std::make_unique<PosixSerialPort>(fd, shown);
 }
 
 std::string serial_port_path(int com_port) {

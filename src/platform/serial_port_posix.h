@@ -14,7 +14,16 @@
 
 namespace talveros {
 
-SerialOpener& posix_serial_opener();
+class PosixSerialOpener final : public SerialOpener {
+ public:
+  // Paths given here replace the COM1/COM2 naming rule below for that port (empty: the rule).
+  explicit PosixSerialOpener(std::string com1 = {}, std::string com2 = {})
+      : com1_(std::move(com1)), com2_(std::move(com2)) {}
+  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override;
+
+ private:
+  std::string com1_, com2_;
+};
 
 // The path the port name resolves to: "COM1"/"COM2" when that entry exists, else /dev/ttyS0/1.
 std::string serial_port_path(int com_port);

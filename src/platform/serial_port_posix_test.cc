@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "serial/uart.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -20,12 +19,9 @@ class RecordingSink : public ReceiveSink {
   std::string got;
 };
 
-bool no_key() { return false; }
-
 class PosixPort : public ::testing::Test {
  protected:
   PosixPort() {
-    set_key_probe(no_key);
     int slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     slave_path = ttyname(slave);
@@ -34,11 +30,10 @@ class PosixPort : public ::testing::Test {
   }
   ~PosixPort() override {
     if (master >= 0) close(master);
-    set_key_probe(nullptr);
   }
   std::unique_ptr<SerialPort> open_com1(std::string* reason = nullptr) {
     std::string r;
-    auto port = posix_serial_opener().open(1, reason ? reason : &r);
+    auto port = PosixSerialOpener().open(1, reason ? reason : &r);
     return port;
   }
 
@@ -66,14 +61,14 @@ TEST_F(PosixPort, APtyCarriesBytesBothWaysWithBit7ClearedAndCtsAlwaysOn) {
   EXPECT_TRUE(port->cts());
   port->set_dtr_rts(true);  // no modem lines: accepted and ignored
   const uint8_t out[] = {'S', '\r'};
-  ASSERT_TRUE(port->write(out, 2, Millis(100)));
+  ASSERT_EQ(port->write(out, 2, Millis(100)), PortWrite::WRITTEN);
   char buf[8] = {};
   EXPECT_EQ(read(master, buf, sizeof buf), 2);
   EXPECT_EQ(std::string(buf, 2), "S\r");
 
-  EXPECT_EQ(port->wait_readable(Millis(5), false), PortWait::TIMED_OUT);
+  EXPECT_EQ(port->wait(Millis(5), true, nullptr), PortWait::TIMED_OUT);
   ASSERT_EQ(write(master, "S0\xAA", 3), 3);
-  EXPECT_EQ(port->wait_readable(Millis(1000), false), PortWait::READY);
+  EXPECT_EQ(port->wait(Millis(1000), true, nullptr), PortWait::READY);
   RecordingSink sink;
   EXPECT_TRUE(port->receive(sink));
   EXPECT_EQ(sink.got, "S0*");
@@ -102,11 +97,11 @@ TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {
   ASSERT_TRUE(port->configure(19200));
   close(master);
   master = -1;
-  PortWait w = port->wait_readable(Millis(1000), false);
+  PortWait w = port->wait(Millis(1000), true, nullptr);
   RecordingSink sink;
   EXPECT_TRUE(w == PortWait::BROKEN || !port->receive(sink));
   const uint8_t b = 'X';
-  EXPECT_FALSE(port->write(&b, 1, Millis(50)));
+  EXPECT_NE(port->write(&b, 1, Millis(50)), PortWrite::WRITTEN);
 }
 
 }  // namespace

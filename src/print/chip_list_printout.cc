@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "print/chip_list_forwarder.h"
 #include "remote/commands.h"
@@ -35,21 +36,15 @@ bool start_list_output(ParamBlock& p, const char* list_command) {
 // arrive as the start of the next reply, so it is taken in and dropped: up to the line feed, or
 // until the line has been quiet for a moment (a FENK that ends with the mark sends nothing more).
 void skip_end_line() {
-  for (;;) {
-    for (int n = rx_unread(); n > 0; --n) {
-      line_state = LINE_OK;
-      uint8_t c = read_byte_timed();
-      line_state = LINE_END;
-      if (c == '\n') return;
-    }
-    SerialPort* port = serial_port();
-    if (!port || port->wait_readable(END_LINE_QUIET, false) != PortWait::READY) return;
+  SerialLink& link = serial_link();
+  uint8_t c = 0;
+  while (link.read(c, {link.now() + END_LINE_QUIET}) == LinkRead::BYTE && c != '\n') {
   }
 }
 
 }  // namespace
 
-void print_chip_list(ParamBlock& p, PrinterStream& printer) {
+void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
   uart_select_port(p);
   rx_install(p);
   line_state = LINE_OK;
@@ -60,7 +55,7 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer) {
   while (line_state == LINE_OK) {
     uint8_t c = read_byte_timed();
     if (line_state != LINE_OK) break;
-    if (at_line_start && !key) key = console().key_pending();
+    if (at_line_start && !key) key = keys.key_pending();
     at_line_start = c == '\n';
     if (forwarder.take(c, key)) {
       line_state = LINE_END;
@@ -90,7 +85,7 @@ bool print_device_chip_list(ParamBlock& p, ChipList list) {
     return true;
   }
   if (!start_list_output(p, list == ChipList::FULL ? CMD_LIST_SELECT : CMD_USER_LIST)) return false;
-  print_chip_list(p, *printer);
+  print_chip_list(p, *printer, console_key_watch());
   if (line_state == LINE_BREAK) return false;
   if (list == ChipList::USER && !exchange(p, CMD_LIST_SELECT)) return false;
   return true;

@@ -11,6 +11,11 @@
 //   EXPECT_EQ(line.sent_by_pc(), "S\r");
 // Bytes the peer queued and the PC did not take stay queued (as in a FENK held by DTR/RTS) and
 // come at the next receive; uart_quiet drops only bytes already on the wire.
+//
+// behave_as_pty(capacity) makes it a line like a pty with a reader on the far side: no modem
+// lines (CTS always on, the peer's bytes travel whatever DTR/RTS say), and the PC's bytes wait in
+// a buffer of that capacity which the far end empties at the configured line rate as the clock
+// runs, and only while the peer's cts() says it takes data.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,11 @@ class InMemorySerialDevice {
   void unplug() { unplugged_ = true; }
   void plug_in() { unplugged_ = false; }
   size_t queued_for_pc() const { return to_pc_.size() + on_wire_.size(); }
+  void behave_as_pty(size_t capacity);
+  // Bytes the PC wrote that the far end has not taken yet (pty behaviour only).
+  size_t queued_for_peer() const { return to_peer_.size(); }
+  // The far end's clock reading for each byte it took, in order (pty behaviour only).
+  const std::deque<SerialClock::time_point>& taken_at() const { return taken_at_; }
 
   // What the PC sent, in order.
   const std::string& sent_by_pc() const { return sent_; }
@@ -62,8 +72,11 @@ class InMemorySerialDevice {
  private:
   friend class InMemoryPort;
   friend class InstalledSerialOpener;
-  bool deliverable() const { return !on_wire_.empty() || (dtr_rts_ && !to_pc_.empty()); }
+  bool deliverable() const { return !on_wire_.empty() || ((dtr_rts_ || pty_) && !to_pc_.empty()); }
   bool cts_now() const { return cts_forced_ ? cts_ : (peer_ ? peer_->cts() : true); }
+  // Moves the clock on by d, the far end taking the PC's bytes at the line rate meanwhile.
+  void run_clock(std::chrono::nanoseconds d);
+  std::chrono::nanoseconds char_time() const;
 
   SerialPeer* peer_ = nullptr;
   std::deque<uint8_t> to_pc_;
@@ -76,10 +89,15 @@ class InMemorySerialDevice {
   int baud_ = 0;
   int opens_ = 0;
   SerialClock::time_point now_;
+  bool pty_ = false;
+  size_t capacity_ = 0;
+  std::deque<uint8_t> to_peer_;
+  std::deque<SerialClock::time_point> taken_at_;
+  std::chrono::nanoseconds line_credit_{0};  // line time not yet used by the far end
 };
 
-// Makes the link open the device (for either COM port) while it lives; restores the system's
-// ports afterwards.
+// Makes the link open the device (for either COM port) while it lives; leaves the link without
+// an opener afterwards.
 class InstalledSerialOpener : public SerialOpener {
  public:
   explicit InstalledSerialOpener(InMemorySerialDevice& device);

@@ -3,58 +3,49 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/console.h"
-#include "app/screen.h"
 #include "serial/uart.h"
 
 namespace talveros {
 namespace {
 
 constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
-constexpr int RECORDS_PER_PROGRESS = 16;
 // How long the FENK must have been silent before a key on the PC ends the receive: while records
 // flow, a key would leave the FENK sending into a closed line.
 constexpr Millis SILENCE_BEFORE_KEYS = REPLY_WAIT_LIMIT;
-constexpr Millis KEY_WATCH_STEP{1000};
 
 struct Receive {
+  explicit Receive(KeyWatch& k) : keys(k) {}
+  KeyWatch& keys;
   bool key_abort = false;
   bool sum_error = false;
   bool lost = false;  // bytes addressed at or beyond the buffer
 };
 
-// Waits until the ring has a byte. False when the wait ended without one: a key after the FENK
-// had been silent (key_abort), or silence beyond any reason (LINE_BREAK); line_state then ends
-// the record loop.
-bool wait_for_data(Receive& rx) {
-  if (rx_unread() > 0) return true;
-  SerialPort* port = serial_port();
-  if (!port) return true;  // the reader reports the lost port
-  const auto silent_since = port->now();
-  for (;;) {
-    auto silent_for = port->now() - silent_since;
-    bool watch_keys = silent_for >= SILENCE_BEFORE_KEYS;
-    if (silent_for >= UNTIMED_WAIT_LIMIT) {
-      line_state = LINE_BREAK;
-      return false;
-    }
-    PortWait w = port->wait_readable(watch_keys ? KEY_WATCH_STEP : SILENCE_BEFORE_KEYS, watch_keys);
-    if (w == PortWait::BROKEN) return true;
-    if (w == PortWait::KEY) {
+// The next character. When the ring is empty the wait gives up on any key once the FENK has been
+// silent for SILENCE_BEFORE_KEYS, and on silence beyond any reason (LINE_BREAK); a key sets
+// key_abort and LINE_FAULT, which end the record loop.
+uint8_t next_char(Receive& rx) {
+  if (line_state != LINE_OK || rx_unread() > 0) return read_byte_marked();
+  SerialLink& link = serial_link();
+  if (!link.is_open()) return read_byte_marked();  // the reader reports the lost port
+  const auto silent_since = link.now();
+  uint8_t byte = 0;
+  LinkRead r = link.read(byte, {silent_since + SILENCE_BEFORE_KEYS});
+  if (r == LinkRead::TIMED_OUT)
+    r = link.read(byte, {silent_since + UNTIMED_WAIT_LIMIT, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
+  switch (r) {
+    case LinkRead::BYTE:
+      if (byte == '!') line_state = LINE_DEVICE_ABORT;
+      if (byte == '*') line_state = LINE_END;
+      return byte;
+    case LinkRead::KEY:
       rx.key_abort = true;
       line_state = LINE_FAULT;
-      return false;
-    }
-    if (w == PortWait::READY && rx_unread() > 0) return true;
-    // Taking in the data may have found the device gone: the link has then closed the port.
-    if (serial_port() != port) return true;
+      return 0;
+    case LinkRead::TIMED_OUT:
+    case LinkRead::BROKEN: line_state = LINE_BREAK; return 0;
   }
-}
-
-// read_byte_marked, waiting as wait_for_data does when the ring is empty.
-uint8_t next_char(Receive& rx) {
-  if (rx_ring.read_pos == rx_ring.write_pos && !wait_for_data(rx)) return 0;
-  return read_byte_marked();
+  return 0;
 }
 
 // read_hex_byte over next_char: two upper-case digits, added to hex_checksum.
@@ -75,14 +66,9 @@ int next_pair(Receive& rx) {
   return value;
 }
 
-void show_progress(uint32_t address) {
-  console().printf("\x1b[%d;20H%05lX", MESSAGE_ROW, static_cast<unsigned long>(address));
-  console().flush();
-}
-
-void receive_records(Receive& rx, int32_t limit) {
+void receive_records(Receive& rx, int32_t limit, const Progress& progress) {
   uint32_t base = 0;
-  int records = 0;
+  ProgressCounter records(progress);
   while (line_state == LINE_OK) {
     while (next_char(rx) != ':' && line_state == LINE_OK) {
     }
@@ -95,11 +81,7 @@ void receive_records(Receive& rx, int32_t limit) {
     int low = next_pair(rx);
     if (line_state != LINE_OK) return;
     uint32_t address = (static_cast<uint32_t>(high << 8 | low) + base) & ADDRESS_MASK;
-    if (records == RECORDS_PER_PROGRESS) {
-      show_progress(address);
-      records = 0;
-    }
-    ++records;
+    records.record(address);
     int type = next_pair(rx);
     if (line_state != LINE_OK) return;
 
@@ -150,25 +132,30 @@ void receive_records(Receive& rx, int32_t limit) {
 
 }  // namespace
 
-void transfer_receive(ParamBlock& p) {
+ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatch& keys) {
   uart_select_port(p);
   uart_init(p);
   rx_install(p);
-  show_message("Pufferadresse:   xxxxx hex. (Abbruch mit FENK-Taste: START/STOP)");
   line_state = LINE_OK;
-  Receive rx;
-  receive_records(rx, std::min<int32_t>(p.buffer_size, pc_buffer.size()));
+  Receive rx(keys);
+  receive_records(rx, std::min<int32_t>(p.buffer_size, pc_buffer.size()), progress);
   rx_remove(p);
 
+  ReceiveOutcome outcome;
+  outcome.sum_error = rx.sum_error;
+  outcome.beyond_buffer = rx.lost;
   if (rx.key_abort) {
-    show_message("Taste gedrueckt, Empfang abgebrochen.");
-    line_state = LINE_OK;
+    outcome.end = ReceiveEnd::KEY;
   } else if (line_state == LINE_END) {
-    show_message(rx.lost ? "Empfangsadresse groesser als Puffer !" : "Empfang beendet.");
-  } else if (line_state == LINE_FAULT || line_state == LINE_DEVICE_ABORT) {
-    show_message("Empfang abgebrochen (FENK-Interrupt) !");
+    outcome.end = ReceiveEnd::COMPLETE;
+  } else if (line_state == LINE_DEVICE_ABORT) {
+    outcome.end = ReceiveEnd::DEVICE_ABORT;
+  } else if (line_state == LINE_FAULT) {
+    outcome.end = ReceiveEnd::BAD_DATA;
+  } else {
+    outcome.end = ReceiveEnd::LINE_BROKEN;
   }
-  if (rx.sum_error && line_state != LINE_BREAK) show_message("Pruefsummenfehler !");
+  return outcome;
 }
 
 }  // namespace talveros

@@ -1,6 +1,7 @@
 // The buffer receive from a scripted FENK: where the bytes go, the checksum flag, the end and
 // break-off marks, the bytes beyond the buffer, and a FENK that falls silent.
 #include "serial/transfer_receive.h"
+#include "serial/transfer_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TransferReceive : public testing::ScreenTest {
     std::fill(pc_buffer.data(), pc_buffer.data() + pc_buffer.size(), 0x11);
     line.send_to_pc(stream);
     line_state = LINE_OK;
-    transfer_receive(p);
+    run_transfer_receive(p);
   }
   std::vector<int> bytes(int32_t at, int n) {
     std::vector<int> v;
@@ -170,7 +171,7 @@ TEST_F(TransferReceive, ADeviceGoneDuringTheWaitEndsInALineBreak) {
   EXPECT_TRUE(adapter.pulled);
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(bytes(0, 3), (std::vector<int>{1, 2, 0x11}));
-  EXPECT_EQ(serial_port(), nullptr);
+  EXPECT_FALSE(serial_link().is_open());
   line.plug_in();
 }
 

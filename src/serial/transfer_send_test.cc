@@ -1,6 +1,7 @@
 // The buffer send on the wire: the exact byte stream, DTR/RTS around each line end, and the three
 // ways it ends (done, a key or a missing CTS, the FENK speaking up).
 #include "serial/transfer_send.h"
+#include "serial/transfer_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TransferSend : public testing::ScreenTest {
     p.xfer_dev_start = device_start;
     p.xfer_send_start = start;
     p.xfer_send_end = end;
-    transfer_send(p);
+    run_transfer_send(p);
   }
   // The hex pairs of buffer bytes start..start+n-1.
   static std::string pairs(int32_t start, int n) {

@@ -6,22 +6,19 @@
 
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
+#include "testing/test_keys.h"
 
 namespace talveros {
 namespace {
-
-bool g_key = false;
-bool test_key_pending() { return g_key; }
 
 class Uart : public ::testing::Test {
  protected:
   Uart() : use(line) {
     set_defaults(p);
-    g_key = false;
-    set_key_probe(test_key_pending);
+    serial_link().use_keys(&keys);
     line_state = LINE_OK;
   }
-  ~Uart() override { set_key_probe(nullptr); }
+  ~Uart() override { serial_link().use_keys(nullptr); }
 
   void install() {
     uart_select_port(p);
@@ -37,6 +34,7 @@ class Uart : public ::testing::Test {
   ParamBlock p{};
   InMemorySerialDevice line;
   InstalledSerialOpener use;
+  testing::TestKeys keys;
 };
 
 TEST_F(Uart, FlowStopsAtThe993rdUnreadByteAndResumesAt123) {
@@ -184,13 +182,13 @@ TEST_F(Uart, StagedSendsStopOrGoOnAfterACtsTimeOut) {
 TEST_F(Uart, AKeyEndsTheUnlimitedCtsWaitOfTheKeyedSend) {
   install();
   line.set_cts(false);
-  g_key = true;
+  keys.pending = {'k'};
   send_byte_keyed('K');
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "K");
   // With CTS on and no key the byte goes straight out.
   line_state = LINE_OK;
-  g_key = false;
+  keys.pending.clear();
   line.set_cts(true);
   send_byte_keyed('L');
   EXPECT_EQ(line_state, LINE_OK);
@@ -202,7 +200,7 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
   line.unplug();
   read_byte_timed();
   EXPECT_EQ(line_state, LINE_BREAK);
-  EXPECT_EQ(serial_port(), nullptr);
+  EXPECT_FALSE(serial_link().is_open());
   EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt: in-memory line");
   EXPECT_EQ(take_line_break_detail(), "");
 

@@ -1,0 +1,243 @@
+#include "serial/serial_link.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace talveros {
+namespace {
+
+constexpr uint16_t RING_MASK = RX_RING_SIZE - 1;
+// After a key that did not end the wait, keys rest this long: a terminal that keeps claiming
+// input (closed, or a half sequence) cannot turn the wait into a busy loop.
+constexpr Millis KEY_REST{20};
+
+class RingSink : public ReceiveSink {
+ public:
+  explicit RingSink(SerialLink& link) : link_(link) {}
+  void take(uint8_t byte) override { link_.store(byte); }
+  size_t room() const override {
+    const RxRing& r = link_.rx_ring;
+    return static_cast<size_t>(RX_RING_SIZE - 1 - ((r.write_pos - r.read_pos) & RING_MASK));
+  }
+
+ private:
+  SerialLink& link_;
+};
+
+}  // namespace
+
+SerialLink::SerialLink() = default;
+SerialLink::~SerialLink() = default;
+
+SerialLink& serial_link() {
+  static SerialLink link;
+  return link;
+}
+
+void SerialLink::use_opener(SerialOpener* opener) {
+  close();
+  opener_ = opener;
+}
+
+bool SerialLink::set_up(int baud) {
+  if (port_ && open_com_ != selected_com_) close();
+  if (!port_) {
+    std::string reason;
+    if (opener_) port_ = opener_->open(selected_com_, &reason);
+    if (!port_) {
+      break_reason_ = opener_ ? reason : "Keine Schnittstelle";
+      return false;
+    }
+    open_com_ = selected_com_;
+    break_reason_.clear();  // an earlier failure no longer explains anything
+  }
+  if (!port_->configure(baud)) {
+    port_failed((std::string("Schnittstelle nicht einstellbar (") + std::strerror(errno) + ")").c_str());
+    return false;
+  }
+  pacer_.set_rate(baud);
+  port_->set_dtr_rts(false);
+  return true;
+}
+
+void SerialLink::close() {
+  port_.reset();
+  open_com_ = 0;
+  installed_ = false;
+}
+
+SerialClock::time_point SerialLink::now() { return port_ ? port_->now() : SerialClock::now(); }
+
+void SerialLink::set_dtr_rts(bool on) {
+  if (port_) port_->set_dtr_rts(on);
+}
+
+bool SerialLink::key_waiting(KeyWatch* keys) {
+  KeyWatch* watch = keys ? keys : standing_keys_;
+  return watch && watch->key_pending();
+}
+
+void SerialLink::discard_input() {
+  if (port_) port_->discard_input();
+}
+
+void SerialLink::drain() {
+  if (port_) port_->drain();
+}
+
+void SerialLink::install() {
+  rx_ring.write_pos = 0;
+  rx_ring.read_pos = 0;
+  rx_ring.rx_stopped = 0;
+  installed_ = port_ != nullptr;
+  set_dtr_rts(true);
+}
+
+void SerialLink::remove() {
+  set_dtr_rts(false);
+  installed_ = false;
+}
+
+void SerialLink::store(uint8_t byte) {
+  uint16_t next = (rx_ring.write_pos + 1) & RING_MASK;
+  if (next == rx_ring.read_pos) return;  // full: the byte is lost
+  rx_ring.slots[next] = byte & 0x7F;
+  int free_slots = (rx_ring.read_pos - next) & RING_MASK;
+  if (free_slots < RX_STOP_FREE) {
+    set_dtr_rts(false);
+    rx_ring.rx_stopped = -1;
+  }
+  rx_ring.write_pos = next;
+}
+
+int SerialLink::ring_unread() const { return (rx_ring.write_pos - rx_ring.read_pos) & RING_MASK; }
+
+int SerialLink::unread() {
+  pump();
+  return ring_unread();
+}
+
+bool SerialLink::take(uint8_t& byte) {
+  if (rx_ring.read_pos == rx_ring.write_pos) return false;
+  rx_ring.read_pos = (rx_ring.read_pos + 1) & RING_MASK;
+  byte = rx_ring.slots[rx_ring.read_pos];
+  return true;
+}
+
+void SerialLink::resume_check() {
+  if (rx_ring.rx_stopped != 0 && ((rx_ring.read_pos - rx_ring.write_pos) & RING_MASK) > RX_RESUME_GAP) {
+    set_dtr_rts(true);
+    rx_ring.rx_stopped = 0;
+  }
+}
+
+// The device failed under us: close it so that the next set_up opens it afresh.
+void SerialLink::port_failed(const char* what) {
+  if (break_reason_.empty()) break_reason_ = std::string(what) + (port_ ? ": " + port_->name() : "");
+  close();
+}
+
+// Brings in what the port has now. False when the port is gone.
+bool SerialLink::pump() {
+  if (!port_) return false;
+  if (!installed_) return true;
+  RingSink sink(*this);
+  if (!port_->receive(sink)) {
+    port_failed("Verbindung zum FENK getrennt");
+    return false;
+  }
+  return true;
+}
+
+KeyWatch* SerialLink::watch_of(const LinkWait& wait) const {
+  if (wait.keys == KeyRule::IGNORED) return nullptr;
+  return wait.watch ? wait.watch : standing_keys_;
+}
+
+bool SerialLink::key_gives_up(KeyWatch* watch, KeyRule rule) {
+  if (!watch) return false;
+  if (rule == KeyRule::ANY_KEY_GIVES_UP) return watch->key_pending();
+  while (watch->key_pending()) {
+    KeyCode key = watch->take_key();
+    if (key == 0) return false;
+    if (key == KEY_ESC) return true;
+  }
+  return false;
+}
+
+LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  for (;;) {
+    resume_check();
+    if (take(byte)) return LinkRead::BYTE;
+    if (!pump()) return LinkRead::BROKEN;
+    if (take(byte)) return LinkRead::BYTE;
+    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    auto now = port_->now();
+    if (now >= wait.deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(wait.deadline - now) + Millis(1);
+    PortWait w = wait_on_port(left, true, watch, keys_rest);
+    if (w == PortWait::BROKEN) {
+      port_failed("Verbindung zum FENK getrennt");
+      return LinkRead::BROKEN;
+    }
+    keys_rest = false;
+    if (w == PortWait::WOKEN) {
+      if (key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+      keys_rest = true;
+    }
+  }
+}
+
+PortWait SerialLink::wait_on_port(Millis limit, bool for_data, KeyWatch* watch, bool keys_rest) {
+  if (keys_rest) return port_->wait(std::min(limit, KEY_REST), for_data, nullptr);
+  return port_->wait(limit, for_data, watch ? watch->wake() : nullptr);
+}
+
+LinkRead SerialLink::pause_until(const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  for (;;) {
+    if (!port_) return LinkRead::BROKEN;
+    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    auto now = port_->now();
+    if (now >= wait.deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(wait.deadline - now);
+    bool woken = wait_on_port(left, false, watch, keys_rest) == PortWait::WOKEN;
+    if (woken && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    keys_rest = woken;
+  }
+}
+
+LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  for (;;) {
+    if (!port_) return LinkSend::BROKEN;
+    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
+    if (port_->now() >= wait.deadline) return LinkSend::NO_CTS;
+    if (port_->cts()) return LinkSend::SENT;
+    bool woken = wait_on_port(CTS_POLL_INTERVAL, false, watch, keys_rest) == PortWait::WOKEN;
+    if (woken && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
+    keys_rest = woken;
+  }
+}
+
+LinkSend SerialLink::write(const uint8_t* data, size_t n) {
+  if (!port_) return LinkSend::BROKEN;
+  if (port_->write(data, n, CTS_WAIT_LIMIT) != PortWrite::WRITTEN) {
+    port_failed("Senden zum FENK nicht moeglich");
+    return LinkSend::BROKEN;
+  }
+  return LinkSend::SENT;
+}
+
+std::string SerialLink::take_break_reason() {
+  std::string r;
+  r.swap(break_reason_);
+  return r;
+}
+
+}  // namespace talveros
