@@ -31,6 +31,7 @@ class InMemoryPort : public SerialPort {
           d_.run_clock(d_.char_time());
         }
         d_.to_peer_.push_back(data[i]);
+        d_.most_queued_ = std::max(d_.most_queued_, d_.to_peer_.size());
       } else if (d_.peer_) {
         d_.peer_->on_byte(data[i]);
       }
@@ -108,7 +109,6 @@ void InMemorySerialDevice::run_clock(std::chrono::nanoseconds d) {
     line_credit_ = std::chrono::nanoseconds(0);
     uint8_t byte = to_peer_.front();
     to_peer_.pop_front();
-    taken_at_.push_back(now_);
     if (peer_) peer_->on_byte(byte);
   }
   if (to_peer_.empty() || !cts_now()) line_credit_ = std::chrono::nanoseconds(0);  // an idle line saves no time

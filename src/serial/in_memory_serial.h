@@ -56,8 +56,8 @@ class InMemorySerialDevice {
   void behave_as_pty(size_t capacity);
   // Bytes the PC wrote that the far end has not taken yet (pty behaviour only).
   size_t queued_for_peer() const { return to_peer_.size(); }
-  // The far end's clock reading for each byte it took, in order (pty behaviour only).
-  const std::deque<SerialClock::time_point>& taken_at() const { return taken_at_; }
+  // The most bytes that ever waited for the far end (pty behaviour only).
+  size_t most_queued_for_peer() const { return most_queued_; }
 
   // What the PC sent, in order.
   const std::string& sent_by_pc() const { return sent_; }
@@ -92,7 +92,7 @@ class InMemorySerialDevice {
   bool pty_ = false;
   size_t capacity_ = 0;
   std::deque<uint8_t> to_peer_;
-  std::deque<SerialClock::time_point> taken_at_;
+  size_t most_queued_ = 0;
   std::chrono::nanoseconds line_credit_{0};  // line time not yet used by the far end
 };
 

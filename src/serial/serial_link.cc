@@ -83,7 +83,16 @@ void SerialLink::discard_input() {
 }
 
 void SerialLink::drain() {
-  if (port_) port_->drain();
+  if (!port_) return;
+  if (!port_->knows_output_queue()) sleep_until(pacer_.line_free_at());
+  port_->drain();
+}
+
+void SerialLink::sleep_until(SerialClock::time_point t) {
+  for (auto now = port_->now(); now < t; now = port_->now()) {
+    auto left = std::chrono::ceil<Millis>(t - now);
+    if (port_->wait(left, false, nullptr) == PortWait::BROKEN) return;
+  }
 }
 
 void SerialLink::install() {
@@ -227,7 +236,13 @@ LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
 
 LinkSend SerialLink::write(const uint8_t* data, size_t n) {
   if (!port_) return LinkSend::BROKEN;
-  if (port_->write(data, n, CTS_WAIT_LIMIT) != PortWrite::WRITTEN) {
+  // A port that takes any amount at once is fed no faster than the line carries it.
+  bool paced = !port_->knows_output_queue();
+  if (paced) sleep_until(port_->now() + pacer_.wait_before_write(port_->now()));
+  size_t taken = 0;
+  PortWrite w = port_->write(data, n, CTS_WAIT_LIMIT, &taken);
+  if (paced) pacer_.written(taken, port_->now());
+  if (w != PortWrite::WRITTEN) {
     port_failed("Senden zum FENK nicht moeglich");
     return LinkSend::BROKEN;
   }

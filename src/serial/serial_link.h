@@ -132,6 +132,8 @@ class SerialLink {
   bool key_gives_up(KeyWatch* watch, KeyRule rule);
   // One wait of the port; while keys rest (after one that did not end the wait) without them.
   PortWait wait_on_port(Millis limit, bool for_data, KeyWatch* watch, bool keys_rest);
+  // Waits for nothing until t (the pacing of output).
+  void sleep_until(SerialClock::time_point t);
 
   SerialOpener* opener_ = nullptr;
   KeyWatch* standing_keys_ = nullptr;

@@ -1,6 +1,7 @@
-// The real program and fenk-sim over a pty linked as COM1: a 64 KiB random image goes from an
-// Intel-Hex file through the PC buffer into the FENK RAM, comes back to another buffer address
-// and is written out again; the two files must be the same byte for byte.
+// The real program and fenk-sim over a pty linked as COM1: a 2 KiB random image goes from an
+// Intel-Hex file through the PC buffer into the FENK RAM (across a 64 KiB segment; the send runs
+// at the line rate, as over a real line), comes back to another buffer address and is written
+// out again; the two files must be the same byte for byte. A send the FENK refuses is reported.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +44,7 @@ std::string hex_image(const std::string& bytes) {
 TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchanged) {
   testing::TempDir dir;
   std::mt19937 random(2026);
-  std::string image(0x10000, '\0');
+  std::string image(0x800, '\0');
   for (char& c : image) c = static_cast<char>(random());
   const std::string hex = hex_image(image);
   dir.write_file("IMAGE.HEX", hex);
@@ -54,12 +55,12 @@ TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchang
   set_field_text(p.output_file, "BACK.HEX");
   p.intel_offset = 0;
   p.buf_start = 0x30000;  // what key 2 of the Intel-Hex menu writes
-  p.buf_end = 0x3FFFF;
+  p.buf_end = 0x307FF;
   p.xfer_send_start = 0;
-  p.xfer_send_end = 0xFFFF;
-  p.xfer_dev_start = 0x18000;
-  p.xfer_recv_dev_start = 0x18000;
-  p.xfer_recv_dev_end = 0x27FFF;
+  p.xfer_send_end = 0x7FF;
+  p.xfer_dev_start = 0x1FC00;
+  p.xfer_recv_dev_start = 0x1FC00;
+  p.xfer_recv_dev_end = 0x203FF;
   p.xfer_recv_buf_start = 0x30000;
   dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
 
@@ -75,7 +76,7 @@ TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchang
   t.send("\x1b");
   ASSERT_TRUE(t.wait_for_text("HAUPTMENUE"));
   t.send("9");
-  ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 0FFFF")) << t.screen().all();
+  ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 007FF")) << t.screen().all();
   t.send("1");
   ASSERT_TRUE(t.wait_for_text("Senden beendet.", 30s)) << t.screen().all();
   t.send("6");
@@ -93,7 +94,30 @@ TEST(TransferE2E, ImageGoesToTheFenkRamAndComesBackToAnotherBufferAddressUnchang
   EXPECT_TRUE(dir.read_file("BACK.HEX") == hex) << "the image came back changed";
   std::ifstream log(dir.file("fenk.log"));
   std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("R1,0,0,0\nI1,1,18000\nX\nO1,18000,27FFF,30000\nX\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("R1,0,0,0\nI1,1,1FC00\nX\nO1,1FC00,203FF,30000\nX\n"), std::string::npos) << all;
+}
+
+// 0-FF to FENK RAM 3FFF0: the FENK (256 KiB of RAM) refuses the second record. The send reports
+// its break-off instead of "Senden beendet.", and the next exchange gets its own answer.
+TEST(TransferE2E, ASendTheFenkRefusesHalfwayIsReportedAndTheLinkGoesOn) {
+  testing::TempDir dir;
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0xFF;
+  p.xfer_dev_start = 0x3FFF0;
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+
+  PtySession sim(FENK_SIM_BINARY, {"--link", "COM1"}, dir.path());
+  ASSERT_TRUE(sim.wait_for_text("bereit")) << sim.screen().all();
+  PtySession t(TALVEROS_BINARY, {}, dir.path());
+  ASSERT_TRUE(t.wait_for_text("Auswahl:"));
+  t.send("9");
+  ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 000FF"));
+  t.send("1");
+  ASSERT_TRUE(t.wait_for_text("Senden abgebrochen, (FENK-Interrupt oder -Fehler) !", 10s)) << t.screen().all();
+  for (const char* key : {"5", "1", "2", "3", "\r"}) t.send(key);
+  ASSERT_TRUE(t.wait_for_text("FENK-RAM-Start 00123", 5s)) << t.screen().all();
 }
 
 TEST(TransferE2E, StartStopOnThePacedFenkBreaksOffAReceiveAndTheLinkGoesOn) {

@@ -11,6 +11,8 @@ namespace talveros {
 namespace {
 
 constexpr Millis START_PAUSE{20};
+// How long after the line has carried the last byte the FENK may still take to speak up about it.
+constexpr Millis FENK_REACTION{25};
 
 // The FENK may send only while DTR and RTS are on: during the line end of each record.
 void allow_device_to_send(bool on) { serial_link().set_dtr_rts(on); }
@@ -63,6 +65,15 @@ SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& key
     if (rx_unread() > 0) line_state = LINE_FAULT;
   }
   if (line_state != LINE_FAULT) send_staged_all(stage_text("%s", END_RECORD));
+  if (line_state == LINE_OK) {
+    // Done only once the FENK has had everything: the output has left the PC (on a paced port,
+    // the line time of the bytes handed over), and the FENK has not spoken up about the last of it.
+    SerialLink& link = serial_link();
+    link.drain();
+    allow_device_to_send(true);
+    uint8_t said = 0;
+    if (link.read(said, {link.now() + FENK_REACTION}) == LinkRead::BYTE) line_state = LINE_FAULT;
+  }
 
   bool port_lost = !serial_link().is_open();
   rx_remove(p);
