@@ -57,6 +57,7 @@ bool SerialLink::set_up(int baud) {
     return false;
   }
   pacer_.set_rate(baud);
+  output_stuck_ = false;
   port_->set_dtr_rts(false);
   return true;
 }
@@ -240,13 +241,21 @@ LinkSend SerialLink::write(const uint8_t* data, size_t n) {
   bool paced = !port_->knows_output_queue();
   if (paced) sleep_until(port_->now() + pacer_.wait_before_write(port_->now()));
   size_t taken = 0;
-  PortWrite w = port_->write(data, n, CTS_WAIT_LIMIT, &taken);
+  // Once the FENK has taken nothing for the CTS limit, what is still to be sent goes out only as
+  // far as the port takes it at once.
+  PortWrite w = port_->write(data, n, output_stuck_ ? Millis(0) : CTS_WAIT_LIMIT, &taken);
   if (paced) pacer_.written(taken, port_->now());
-  if (w != PortWrite::WRITTEN) {
-    port_failed("Senden zum FENK nicht moeglich");
-    return LinkSend::BROKEN;
+  switch (w) {
+    case PortWrite::WRITTEN: return LinkSend::SENT;
+    case PortWrite::BLOCKED:
+      // The FENK takes no data (CTS low, a pty whose reader stopped): a CTS time-out, not a
+      // lost device.
+      output_stuck_ = true;
+      return LinkSend::NO_CTS;
+    case PortWrite::BROKEN: break;
   }
-  return LinkSend::SENT;
+  port_failed("Senden zum FENK nicht moeglich");
+  return LinkSend::BROKEN;
 }
 
 std::string SerialLink::take_break_reason() {

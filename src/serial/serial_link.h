@@ -112,7 +112,9 @@ class SerialLink {
   LinkRead pause_until(const LinkWait& wait);
   // Waits until CTS is on.
   LinkSend wait_for_cts(const LinkWait& wait);
-  // Hands bytes to the port, at the line rate where the port cannot tell its queue.
+  // Hands bytes to the port, at the line rate where the port cannot tell its queue. NO_CTS when
+  // the port took no more for the CTS limit; until the next set_up, later writes then hand over
+  // only what the port takes at once.
   LinkSend write(const uint8_t* data, size_t n);
 
   // Why the last break came from the port itself (cannot open, device gone); cleared by the
@@ -143,6 +145,7 @@ class SerialLink {
   bool installed_ = false;
   std::string break_reason_;
   LinePacer pacer_;
+  bool output_stuck_ = false;  // a write found no room for the CTS limit (until the next set_up)
 };
 
 // The program's one link.

@@ -135,6 +135,24 @@ TEST_F(TransferSend, KeyAtALineEndOrMissingCtsEndsWithTheEndRecord) {
   EXPECT_EQ(line_state, LINE_OK);
 }
 
+// Over a pty a FENK that takes no data (its reader stopped, standing for CTS held low) is the CTS
+// time-out: after a second without room the rest goes out as far as the port takes it, the
+// message is the one for a missing CTS, the menu stays and the port stays open.
+TEST_F(TransferSend, APtyThatTakesNoDataIsTheCtsTimeOutNotALostDevice) {
+  line.behave_as_pty(64);
+  line.set_cts(false);
+  auto t0 = line.now();
+  send(0, 0, 0x4F);
+  EXPECT_EQ(message(), "Taste gedrueckt, Senden abgebrochen.");
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_TRUE(serial_link().is_open());
+  // The first record went into the pty's buffer, the second as far as the buffer took it.
+  EXPECT_EQ(line.sent_by_pc(), (":10000000" + pairs(0, 16) + "78\r\n:10001000" + pairs(16, 16)).substr(0, 64));
+  // One CTS limit, not one for every byte still to go.
+  EXPECT_GE(line.now() - t0, CTS_WAIT_LIMIT);
+  EXPECT_LT(line.now() - t0, 2 * CTS_WAIT_LIMIT);
+}
+
 TEST_F(TransferSend, NeverReadsBeyondTheBuffer) {
   // A settings file of a larger buffer: the send stops at the buffer's last byte.
   int32_t last = pc_buffer.size() - 1;
