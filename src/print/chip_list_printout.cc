@@ -42,6 +42,24 @@ void skip_end_line() {
   }
 }
 
+// The printout's keys: ESC gives the list up, as a time-out would; any other key, seen at a line
+// start or taken while the link waited for the FENK, stops the printing.
+class PrintoutKeys final : public KeyWatch {
+ public:
+  explicit PrintoutKeys(KeyWatch& keys) : keys_(keys) {}
+  bool key_pending() override { return keys_.key_pending(); }
+  KeyCode take_key() override {
+    KeyCode key = keys_.take_key();
+    if (key != 0 && key != KEY_ESC) pressed = true;
+    return key;
+  }
+  WakeSource* wake() override { return keys_.wake(); }
+  bool pressed = false;
+
+ private:
+  KeyWatch& keys_;
+};
+
 }  // namespace
 
 void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
@@ -52,10 +70,17 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
   // Keys are looked for at the start of every line, not for every character.
   bool at_line_start = true;
   bool key = false;
+  PrintoutKeys printout_keys(keys);
+  SerialLink& link = serial_link();
   while (line_state == LINE_OK) {
-    uint8_t c = read_byte_timed();
-    if (line_state != LINE_OK) break;
-    if (at_line_start && !key) key = keys.key_pending();
+    uint8_t c = 0;
+    LinkRead r = link.read(c, {link.now() + REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, &printout_keys});
+    if (r != LinkRead::BYTE) {
+      if (r == LinkRead::TIMED_OUT) rx_resume();
+      line_state = LINE_BREAK;
+      break;
+    }
+    if (at_line_start && !key) key = printout_keys.pressed || keys.key_pending();
     at_line_start = c == '\n';
     if (forwarder.take(c, key)) {
       line_state = LINE_END;

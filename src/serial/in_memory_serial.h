@@ -53,6 +53,7 @@ class InMemorySerialDevice {
   void unplug() { unplugged_ = true; }
   void plug_in() { unplugged_ = false; }
   size_t queued_for_pc() const { return to_pc_.size() + on_wire_.size(); }
+  void drop_queued_for_pc() { to_pc_.clear(), on_wire_.clear(); }
   void behave_as_pty(size_t capacity);
   // Bytes the PC wrote that the far end has not taken yet (pty behaviour only).
   size_t queued_for_peer() const { return to_peer_.size(); }

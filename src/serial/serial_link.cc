@@ -11,6 +11,9 @@ constexpr uint16_t RING_MASK = RX_RING_SIZE - 1;
 // After a key that did not end the wait, keys rest this long: a terminal that keeps claiming
 // input (closed, or a half sequence) cannot turn the wait into a busy loop.
 constexpr Millis KEY_REST{20};
+// While the ring is refilled from the port without ever waiting (a FENK that talks on and on),
+// the keys are looked at every this many refills.
+constexpr int REFILLS_PER_KEY_LOOK = 16;
 
 class RingSink : public ReceiveSink {
  public:
@@ -183,7 +186,10 @@ LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
     resume_check();
     if (take(byte)) return LinkRead::BYTE;
     if (!pump()) return LinkRead::BROKEN;
-    if (take(byte)) return LinkRead::BYTE;
+    if (take(byte)) {
+      if (watch && ++refills_ % REFILLS_PER_KEY_LOOK == 0 && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+      return LinkRead::BYTE;
+    }
     if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
     auto now = port_->now();
     if (now >= wait.deadline) return LinkRead::TIMED_OUT;

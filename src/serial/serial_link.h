@@ -145,7 +145,8 @@ class SerialLink {
   bool installed_ = false;
   std::string break_reason_;
   LinePacer pacer_;
-  bool output_stuck_ = false;  // a write found no room for the CTS limit (until the next set_up)
+  bool output_stuck_ = false;
+  unsigned refills_ = 0;  // a write found no room for the CTS limit (until the next set_up)
 };
 
 // The program's one link.

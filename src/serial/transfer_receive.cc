@@ -13,24 +13,42 @@ constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
 // flow, a key would leave the FENK sending into a closed line.
 constexpr Millis SILENCE_BEFORE_KEYS = REPLY_WAIT_LIMIT;
 
+// The receive's keys. To tell ESC from the others a key must be taken; one that is not ESC is held
+// here and ends the receive as soon as the FENK has been silent long enough.
+class ReceiveKeys final : public KeyWatch {
+ public:
+  explicit ReceiveKeys(KeyWatch& keys) : keys_(keys) {}
+  bool key_pending() override { return held_ || keys_.key_pending(); }
+  KeyCode take_key() override {
+    if (!keys_.key_pending()) return 0;
+    KeyCode key = keys_.take_key();
+    if (key != 0 && key != KEY_ESC) held_ = true;
+    return key;
+  }
+  WakeSource* wake() override { return keys_.wake(); }
+
+ private:
+  KeyWatch& keys_;
+  bool held_ = false;
+};
+
 struct Receive {
   explicit Receive(KeyWatch& k) : keys(k) {}
-  KeyWatch& keys;
+  ReceiveKeys keys;
   bool key_abort = false;
   bool sum_error = false;
   bool lost = false;  // bytes addressed at or beyond the buffer
 };
 
-// The next character. When the ring is empty the wait gives up on any key once the FENK has been
-// silent for SILENCE_BEFORE_KEYS, and on silence beyond any reason (LINE_BREAK); a key sets
-// key_abort and LINE_FAULT, which end the record loop.
+// The next character. ESC gives the receive up at any time, also while the records stream in;
+// any other key only once the FENK has been silent for SILENCE_BEFORE_KEYS. A key sets key_abort
+// and LINE_FAULT, silence beyond any reason LINE_BREAK; either ends the record loop.
 uint8_t next_char(Receive& rx) {
-  if (line_state != LINE_OK || rx_unread() > 0) return read_byte_marked();
   SerialLink& link = serial_link();
-  if (!link.is_open()) return read_byte_marked();  // the reader reports the lost port
+  if (line_state != LINE_OK || !link.is_open()) return read_byte_marked();
   const auto silent_since = link.now();
   uint8_t byte = 0;
-  LinkRead r = link.read(byte, {silent_since + SILENCE_BEFORE_KEYS});
+  LinkRead r = link.read(byte, {silent_since + SILENCE_BEFORE_KEYS, KeyRule::ESC_GIVES_UP, &rx.keys});
   if (r == LinkRead::TIMED_OUT)
     r = link.read(byte, {silent_since + UNTIMED_WAIT_LIMIT, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
   switch (r) {

@@ -123,7 +123,7 @@ uint8_t read_byte_marked() {
 uint8_t read_byte_timed() {
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {link().now() + REPLY_WAIT_LIMIT});
+  LinkRead r = link().read(byte, {link().now() + REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
   if (r == LinkRead::TIMED_OUT) rx_resume();
   return byte_or_break(r, byte);
 }
