@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/fd_wake_posix.h"
+#include "serial/break_reason.h"
 
 namespace talveros {
 namespace {
@@ -27,7 +28,24 @@ constexpr int MAX_QUEUED_OUTPUT = 4;
 constexpr Millis WAKE_SLICE{20};
 constexpr size_t RECEIVE_CHUNK = 1024;
 
-std::string error_text(int err, const std::string& path) { return std::string(std::strerror(err)) + ": " + path; }
+// Why a port could not be opened, in the words the message line shows.
+std::string open_failure(int err, int com_port, const std::string& path) {
+  std::string com = com_port == 1 ? "COM1" : "COM2";
+  switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+    case ELOOP: return reason_with_path(com + " nicht gefunden (", path, ")");
+    case EACCES:
+    case EPERM:
+    case EROFS: return reason_with_path("Kein Zugriff auf ", path, " (Gruppe dialout?)");
+    case EBUSY:
+    case EWOULDBLOCK: return com + " wird von einem anderen Programm benutzt";
+    case ENOTTY: return reason_with_path(com + " ist keine Schnittstelle (", path, ")");
+    default: return reason_with_path(com + " nicht zu oeffnen (", path, ")");
+  }
+}
 
 int poll_ms(Millis d) {
   auto ms = d.count();
@@ -222,17 +240,18 @@ std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* r
     if (reason) *reason = std::move(why);
     return nullptr;
   };
-  if (is_system_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
+  if (is_system_console(path))
+    return fail(reason_with_path(std::string(com_port == 1 ? "COM1" : "COM2") + " ist die Systemkonsole (", shown, ")"));
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(error_text(errno, shown));
+  if (fd < 0) return fail(open_failure(errno, com_port, shown));
   if (!isatty(fd)) {
     close(fd);
-    return fail(error_text(ENOTTY, shown));
+    return fail(open_failure(ENOTTY, com_port, shown));
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno == EWOULDBLOCK ? EBUSY : errno;
     close(fd);
-    return fail(error_text(err, shown));
+    return fail(open_failure(err, com_port, shown));
   }
   return std::make_unique<PosixSerialPort>(fd, shown);
 }

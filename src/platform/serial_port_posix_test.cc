@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "serial/break_reason.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -81,14 +82,30 @@ TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
   ASSERT_NE(port, nullptr);
   std::string reason;
   EXPECT_EQ(open_com1(&reason), nullptr);
-  EXPECT_EQ(reason, "Device or resource busy: " + slave_path);
+  EXPECT_EQ(reason, "COM1 wird von einem anderen Programm benutzt");
   port.reset();
   EXPECT_NE(open_com1(), nullptr);  // the lock went with the descriptor
 
-  unlink(dir.file("COM1").c_str());
-  ASSERT_EQ(symlink("/nonexistent/ttyUSB7", dir.file("COM1").c_str()), 0);
-  EXPECT_EQ(open_com1(&reason), nullptr);
-  EXPECT_EQ(reason, "No such file or directory: /nonexistent/ttyUSB7");
+  const struct {
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {"/nonexistent/ttyUSB7", "COM1 nicht gefunden (/nonexistent/ttyUSB7)"},
+      {"/dev/null", "COM1 ist keine Schnittstelle (/dev/null)"},
+      {"/nonexistent/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234567-if00-port0",
+       "COM1 nicht gefunden (..._A1234567-if00-port0)"},
+  };
+  for (const auto& c : cases) {
+    unlink(dir.file("COM1").c_str());
+    ASSERT_EQ(symlink(c.target.c_str(), dir.file("COM1").c_str()), 0);
+    EXPECT_EQ(open_com1(&reason), nullptr);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_LE(reason.size(), BREAK_REASON_WIDTH);
+  }
+  // Another path for COM1 given to the opener replaces the entry in the working directory.
+  EXPECT_EQ(PosixSerialOpener("/nonexistent/ttyACM0").open(1, &reason), nullptr);
+  EXPECT_EQ(reason, "COM1 nicht gefunden (/nonexistent/ttyACM0)");
+  EXPECT_NE(PosixSerialOpener(slave_path).open(1, &reason), nullptr);
 }
 
 TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {

@@ -130,7 +130,7 @@ InstalledSerialOpener::~InstalledSerialOpener() { serial_link().use_opener(nullp
 std::unique_ptr<SerialPort> InstalledSerialOpener::open(int com_port, std::string* reason) {
   last_com_ = com_port;
   if (!failure_.empty() || device_.unplugged_) {
-    if (reason) *reason = failure_.empty() ? "No such device" : failure_;
+    if (reason) *reason = failure_.empty() ? "COM" + std::to_string(com_port) + " nicht gefunden" : failure_;
     return nullptr;
   }
   return device_.open_port();

@@ -1,8 +1,8 @@
 #include "serial/serial_link.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "serial/break_reason.h"
 
 namespace talveros {
 namespace {
@@ -49,14 +49,14 @@ bool SerialLink::set_up(int baud) {
     std::string reason;
     if (opener_) port_ = opener_->open(selected_com_, &reason);
     if (!port_) {
-      break_reason_ = opener_ ? reason : "Keine Schnittstelle";
+      break_reason_ = opener_ ? reason.substr(0, BREAK_REASON_WIDTH) : "Keine Schnittstelle eingerichtet";
       return false;
     }
     open_com_ = selected_com_;
     break_reason_.clear();  // an earlier failure no longer explains anything
   }
   if (!port_->configure(baud)) {
-    port_failed((std::string("Schnittstelle nicht einstellbar (") + std::strerror(errno) + ")").c_str());
+    port_failed("Schnittstelle nicht einstellbar");
     return false;
   }
   pacer_.set_rate(baud);
@@ -147,7 +147,9 @@ void SerialLink::resume_check() {
 
 // The device failed under us: close it so that the next set_up opens it afresh.
 void SerialLink::port_failed(const char* what) {
-  if (break_reason_.empty()) break_reason_ = std::string(what) + (port_ ? ": " + port_->name() : "");
+  if (break_reason_.empty()) {
+    break_reason_ = port_ ? reason_with_path(std::string(what) + " (", port_->name(), ")") : std::string(what);
+  }
   close();
 }
 

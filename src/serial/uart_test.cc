@@ -201,7 +201,7 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
   read_byte_timed();
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_FALSE(serial_link().is_open());
-  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt: in-memory line");
+  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt (in-memory line)");
   EXPECT_EQ(take_line_break_detail(), "");
 
   line.plug_in();
@@ -214,14 +214,14 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
 }
 
 TEST_F(Uart, APortThatCannotBeOpenedFailsEverySendWithTheOpenersReason) {
-  use.fail_with("Permission denied: /dev/ttyUSB0");
+  use.fail_with("COM1 wird von einem anderen Programm benutzt");
   uart_select_port(p);
   uart_init(p);
   line_state = LINE_OK;
   send_byte_timed('S');
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "");
-  EXPECT_EQ(take_line_break_detail(), "Permission denied: /dev/ttyUSB0");
+  EXPECT_EQ(take_line_break_detail(), "COM1 wird von einem anderen Programm benutzt");
 }
 
 TEST_F(Uart, ComPortOneMeansCom1AndAnythingElseCom2) {
