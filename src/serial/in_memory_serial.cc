@@ -43,6 +43,7 @@ class InMemoryPort : public SerialPort {
   void drain() override {}
   void discard_input() override { d_.on_wire_.clear(); }
   PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
+    ++d_.waits_;
     if (d_.unplugged_) return PortWait::BROKEN;
     if (for_data && d_.deliverable()) return PortWait::READY;
     if (wake && wake->signalled()) return PortWait::WOKEN;
@@ -52,7 +53,9 @@ class InMemoryPort : public SerialPort {
       // Step by step while the far end takes bytes, so that its answer ends the wait in time.
       auto end = d_.now_ + limit;
       while (d_.now_ < end) {
-        auto step = d_.to_peer_.empty() ? end - d_.now_ : std::min<std::chrono::nanoseconds>(end - d_.now_, d_.char_time());
+        std::chrono::nanoseconds step = end - d_.now_;
+        if (!d_.to_peer_.empty()) step = std::min(step, d_.char_time());
+        if (for_data && !d_.to_pc_.empty()) step = std::min<std::chrono::nanoseconds>(step, d_.to_pc_at_.front() - d_.now_);
         d_.run_clock(step);
         if (for_data && d_.deliverable()) return PortWait::READY;
       }
@@ -65,7 +68,15 @@ class InMemoryPort : public SerialPort {
       sink.take(d_.on_wire_.front());
       d_.on_wire_.pop_front();
     }
-    while ((d_.dtr_rts_ || d_.pty_) && !d_.to_pc_.empty() && sink.room() > 0) {
+    if (d_.pty_) {
+      while (!d_.to_pc_.empty() && d_.to_pc_at_.front() <= d_.now_ && sink.room() > 0) {
+        sink.take(d_.to_pc_.front());
+        d_.to_pc_.pop_front();
+        d_.to_pc_at_.pop_front();
+      }
+      return true;
+    }
+    while (d_.dtr_rts_ && !d_.to_pc_.empty() && sink.room() > 0) {
       sink.take(d_.to_pc_.front());
       d_.to_pc_.pop_front();
     }
@@ -80,7 +91,14 @@ class InMemoryPort : public SerialPort {
 
 InMemorySerialDevice::InMemorySerialDevice() : now_(SerialClock::time_point{} + std::chrono::hours(1)) {}
 
-void InMemorySerialDevice::send_to_pc(std::string_view bytes) { to_pc_.insert(to_pc_.end(), bytes.begin(), bytes.end()); }
+void InMemorySerialDevice::send_to_pc(std::string_view bytes) {
+  to_pc_.insert(to_pc_.end(), bytes.begin(), bytes.end());
+  if (!pty_) return;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    to_pc_free_at_ = std::max(to_pc_free_at_, now_) + char_time();
+    to_pc_at_.push_back(to_pc_free_at_);
+  }
+}
 
 void InMemorySerialDevice::send_to_pc_ignoring_flow(std::string_view bytes) {
   on_wire_.insert(on_wire_.end(), bytes.begin(), bytes.end());

@@ -12,10 +12,10 @@
 // Bytes the peer queued and the PC did not take stay queued (as in a FENK held by DTR/RTS) and
 // come at the next receive; uart_quiet drops only bytes already on the wire.
 //
-// behave_as_pty(capacity) makes it a line like a pty with a reader on the far side: no modem
-// lines (CTS always on, the peer's bytes travel whatever DTR/RTS say), and the PC's bytes wait in
-// a buffer of that capacity which the far end empties at the configured line rate as the clock
-// runs, and only while the peer's cts() says it takes data.
+// behave_as_pty(capacity) makes it a line like a pty with a paced peer on the far side: no modem
+// lines (CTS always on, the peer's bytes travel whatever DTR/RTS say), the PC's bytes wait in a
+// buffer of that capacity which the far end empties at the configured line rate as the clock runs
+// (only while the peer's cts() says it takes data), and the peer's bytes reach the PC at that rate.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,7 @@ class InMemorySerialDevice {
   void unplug() { unplugged_ = true; }
   void plug_in() { unplugged_ = false; }
   size_t queued_for_pc() const { return to_pc_.size() + on_wire_.size(); }
-  void drop_queued_for_pc() { to_pc_.clear(), on_wire_.clear(); }
+  void drop_queued_for_pc() { to_pc_.clear(), to_pc_at_.clear(), on_wire_.clear(); }
   void behave_as_pty(size_t capacity);
   // Bytes the PC wrote that the far end has not taken yet (pty behaviour only).
   size_t queued_for_peer() const { return to_peer_.size(); }
@@ -65,6 +65,8 @@ class InMemorySerialDevice {
   void clear_sent() { sent_.clear(); }
   int configured_baud() const { return baud_; }
   int opens() const { return opens_; }
+  // How often the PC's port waited (each wait is a wake-up of the program).
+  int waits() const { return waits_; }
   SerialClock::time_point now() const { return now_; }
   void advance(Millis d);
 
@@ -73,7 +75,11 @@ class InMemorySerialDevice {
  private:
   friend class InMemoryPort;
   friend class InstalledSerialOpener;
-  bool deliverable() const { return !on_wire_.empty() || ((dtr_rts_ || pty_) && !to_pc_.empty()); }
+  bool deliverable() const {
+    if (!on_wire_.empty()) return true;
+    if (pty_) return !to_pc_.empty() && to_pc_at_.front() <= now_;
+    return dtr_rts_ && !to_pc_.empty();
+  }
   bool cts_now() const { return cts_forced_ ? cts_ : (peer_ ? peer_->cts() : true); }
   // Moves the clock on by d, the far end taking the PC's bytes at the line rate meanwhile.
   void run_clock(std::chrono::nanoseconds d);
@@ -94,6 +100,9 @@ class InMemorySerialDevice {
   size_t capacity_ = 0;
   std::deque<uint8_t> to_peer_;
   size_t most_queued_ = 0;
+  std::deque<SerialClock::time_point> to_pc_at_;  // when each byte of to_pc_ arrives (pty)
+  SerialClock::time_point to_pc_free_at_{};
+  int waits_ = 0;
   std::chrono::nanoseconds line_credit_{0};  // line time not yet used by the far end
 };
 

@@ -14,6 +14,15 @@ constexpr Millis KEY_REST{20};
 // While the ring is refilled from the port without ever waiting (a FENK that talks on and on),
 // the keys are looked at every this many refills.
 constexpr int REFILLS_PER_KEY_LOOK = 16;
+// While a stream trickles in (characters arriving one by one at the line rate), the reader does
+// not wake for each of them: it naps this long and then takes what has come in one go. At 19200
+// bit/s that is about a dozen characters, far from the ring's stop threshold and the driver's
+// buffer. A stream counts as running once STREAM_MIN characters came with no gap over STREAM_GAP;
+// a refill of NAP_BELOW characters or more means the FENK sends faster than the nap would help.
+constexpr Millis STREAM_NAP{6};
+constexpr Millis STREAM_GAP{20};
+constexpr int STREAM_MIN = 128;
+constexpr int NAP_BELOW = 64;
 
 class RingSink : public ReceiveSink {
  public:
@@ -100,6 +109,7 @@ void SerialLink::sleep_until(SerialClock::time_point t) {
 }
 
 void SerialLink::install() {
+  stream_chars_ = 0;
   rx_ring.write_pos = 0;
   rx_ring.read_pos = 0;
   rx_ring.rx_stopped = 0;
@@ -158,11 +168,22 @@ bool SerialLink::pump() {
   if (!port_) return false;
   if (!installed_) return true;
   RingSink sink(*this);
+  int before = ring_unread();
   if (!port_->receive(sink)) {
     port_failed("Verbindung zum FENK getrennt");
     return false;
   }
+  if (int brought = ring_unread() - before; brought > 0) {
+    auto now = port_->now();
+    stream_chars_ = now - last_data_at_ <= STREAM_GAP ? stream_chars_ + brought : brought;
+    last_data_at_ = now;
+    last_refill_ = brought;
+  }
   return true;
+}
+
+bool SerialLink::stream_trickles() {
+  return stream_chars_ >= STREAM_MIN && last_refill_ < NAP_BELOW && port_->now() - last_data_at_ <= STREAM_GAP;
 }
 
 KeyWatch* SerialLink::watch_of(const LinkWait& wait) const {
@@ -196,7 +217,9 @@ LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
     auto now = port_->now();
     if (now >= wait.deadline) return LinkRead::TIMED_OUT;
     auto left = std::chrono::duration_cast<Millis>(wait.deadline - now) + Millis(1);
-    PortWait w = wait_on_port(left, true, watch, keys_rest);
+    // A trickling stream is taken in pieces: a nap (keys still wake it), then one read.
+    bool nap = stream_trickles();
+    PortWait w = wait_on_port(nap ? std::min(left, STREAM_NAP) : left, !nap, watch, keys_rest);
     if (w == PortWait::BROKEN) {
       port_failed("Verbindung zum FENK getrennt");
       return LinkRead::BROKEN;

@@ -128,6 +128,8 @@ class SerialLink {
   bool take(uint8_t& byte);
   void resume_check();
   bool pump();
+  // True while a stream runs whose characters come few at a time: the reader then naps.
+  bool stream_trickles();
   void port_failed(const char* what);
   KeyWatch* watch_of(const LinkWait& wait) const;
   // Looks at the keys as rule says; true when a key gives the wait up.
@@ -146,7 +148,11 @@ class SerialLink {
   std::string break_reason_;
   LinePacer pacer_;
   bool output_stuck_ = false;
-  unsigned refills_ = 0;  // a write found no room for the CTS limit (until the next set_up)
+  unsigned refills_ = 0;
+  // The stream coming in: characters since the last gap, when the last came, the last refill.
+  int stream_chars_ = 0;
+  SerialClock::time_point last_data_at_{};
+  int last_refill_ = 0;  // a write found no room for the CTS limit (until the next set_up)
 };
 
 // The program's one link.

@@ -89,6 +89,22 @@ TEST_F(Uart, BytesArriveWithBit7ClearedAndNothingIsTakenBeforeInstall) {
   EXPECT_FALSE(line.dtr_rts());
 }
 
+// A stream that comes at the line rate (a pty with a paced FENK behind it) is taken a few
+// milliseconds at a time, not with one wake-up for every character, and nothing of it is late.
+TEST_F(Uart, AStreamAtTheLineRateIsTakenInPiecesNotCharacterByCharacter) {
+  line.behave_as_pty(4096);
+  install();
+  std::string data = numbered(3000);
+  line.send_to_pc(data);
+  auto t0 = line.now();
+  std::string got;
+  while (got.size() < data.size() && line_state == LINE_OK) got.push_back(static_cast<char>(read_byte_timed()));
+  EXPECT_EQ(got, data);
+  // 3000 characters take 1406 ms on the line: one wake-up every few milliseconds at most.
+  EXPECT_LT(line.waits(), 400);
+  EXPECT_LT(line.now() - t0, std::chrono::nanoseconds(468750) * 3000 + Millis(10));
+}
+
 TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
   line.send_to_pc("!*!*");
   install();
