@@ -183,7 +183,8 @@ class PosixSerialPort : public SerialPort {
         wake_slot = nfds;
         fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
       }
-      auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
+      // Rounded up: a wait of less than a millisecond still sleeps instead of spinning.
+      auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
       if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
       int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
       if (r < 0 && errno == EINTR) continue;

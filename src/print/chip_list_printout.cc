@@ -38,7 +38,7 @@ bool start_list_output(ParamBlock& p, const char* list_command) {
 void skip_end_line() {
   SerialLink& link = serial_link();
   uint8_t c = 0;
-  while (link.read(c, {link.now() + END_LINE_QUIET}) == LinkRead::BYTE && c != '\n') {
+  while (link.read(c, {END_LINE_QUIET}) == LinkRead::BYTE && c != '\n') {
   }
 }
 
@@ -74,7 +74,7 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
   SerialLink& link = serial_link();
   while (line_state == LINE_OK) {
     uint8_t c = 0;
-    LinkRead r = link.read(c, {link.now() + REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, &printout_keys});
+    LinkRead r = link.read(c, {REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, &printout_keys});
     if (r != LinkRead::BYTE) {
       if (r == LinkRead::TIMED_OUT) rx_resume();
       line_state = LINE_BREAK;

@@ -15,14 +15,14 @@ constexpr Millis KEY_REST{20};
 // the keys are looked at every this many refills.
 constexpr int REFILLS_PER_KEY_LOOK = 16;
 // While a stream trickles in (characters arriving one by one at the line rate), the reader does
-// not wake for each of them: it naps this long and then takes what has come in one go. At 19200
-// bit/s that is about a dozen characters, far from the ring's stop threshold and the driver's
-// buffer. A stream counts as running once STREAM_MIN characters came with no gap over STREAM_GAP;
-// a refill of NAP_BELOW characters or more means the FENK sends faster than the nap would help.
-constexpr Millis STREAM_NAP{6};
-constexpr Millis STREAM_GAP{20};
+// not wake for each of them: it naps this long and then takes what has come in one read. At 19200
+// bit/s that is about 43 characters, far from the ring's stop threshold and the driver's buffer.
+// A stream counts as trickling once STREAM_MIN characters came with no gap over STREAM_GAP, at a
+// rate below TRICKLE_RATE; a FENK that sends faster is read as fast as it sends.
+constexpr Millis STREAM_NAP{20};
+constexpr Millis STREAM_GAP{50};
 constexpr int STREAM_MIN = 128;
-constexpr int NAP_BELOW = 64;
+constexpr long long TRICKLE_RATE = 20000;  // characters a second, ten times the fastest line
 
 class RingSink : public ReceiveSink {
  public:
@@ -175,15 +175,20 @@ bool SerialLink::pump() {
   }
   if (int brought = ring_unread() - before; brought > 0) {
     auto now = port_->now();
-    stream_chars_ = now - last_data_at_ <= STREAM_GAP ? stream_chars_ + brought : brought;
+    if (now - last_data_at_ > STREAM_GAP || stream_chars_ == 0) {
+      stream_chars_ = 0;
+      stream_since_ = now;
+    }
+    stream_chars_ += brought;
     last_data_at_ = now;
-    last_refill_ = brought;
   }
   return true;
 }
 
 bool SerialLink::stream_trickles() {
-  return stream_chars_ >= STREAM_MIN && last_refill_ < NAP_BELOW && port_->now() - last_data_at_ <= STREAM_GAP;
+  if (stream_chars_ < STREAM_MIN || port_->now() - last_data_at_ > STREAM_GAP) return false;
+  auto took = std::chrono::duration_cast<std::chrono::microseconds>(last_data_at_ - stream_since_).count();
+  return took > 0 && stream_chars_ * 1'000'000LL / took < TRICKLE_RATE;
 }
 
 KeyWatch* SerialLink::watch_of(const LinkWait& wait) const {
@@ -202,24 +207,39 @@ bool SerialLink::key_gives_up(KeyWatch* watch, KeyRule rule) {
   return false;
 }
 
+SerialClock::time_point SerialLink::deadline_of(const LinkWait& wait) {
+  return wait.limit == NO_LIMIT ? SerialClock::time_point::max() : port_->now() + wait.limit;
+}
+
 LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
+  bool waited = false;
+  bool deadline_set = false;  // the clock is read only once the ring has run empty
+  SerialClock::time_point deadline{};
   for (;;) {
     resume_check();
     if (take(byte)) return LinkRead::BYTE;
-    if (!pump()) return LinkRead::BROKEN;
-    if (take(byte)) {
-      if (watch && ++refills_ % REFILLS_PER_KEY_LOOK == 0 && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
-      return LinkRead::BYTE;
+    // A trickling stream is taken in pieces: a nap first (keys still wake it), then one read of
+    // all that came meanwhile.
+    bool nap = !waited && stream_trickles();
+    if (!nap) {
+      if (!pump()) return LinkRead::BROKEN;
+      if (take(byte)) {
+        if (watch && ++refills_ % REFILLS_PER_KEY_LOOK == 0 && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+        return LinkRead::BYTE;
+      }
     }
-    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    waited = false;
+    // Before a nap on a wake source the wait itself sees a key.
+    bool wait_sees_keys = nap && watch && watch->wake();
+    if (!keys_rest && !wait_sees_keys && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    if (!deadline_set) deadline = deadline_of(wait), deadline_set = true;
     auto now = port_->now();
-    if (now >= wait.deadline) return LinkRead::TIMED_OUT;
-    auto left = std::chrono::duration_cast<Millis>(wait.deadline - now) + Millis(1);
-    // A trickling stream is taken in pieces: a nap (keys still wake it), then one read.
-    bool nap = stream_trickles();
+    if (now >= deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(deadline - now) + Millis(1);
     PortWait w = wait_on_port(nap ? std::min(left, STREAM_NAP) : left, !nap, watch, keys_rest);
+    waited = true;
     if (w == PortWait::BROKEN) {
       port_failed("Verbindung zum FENK getrennt");
       return LinkRead::BROKEN;
@@ -240,12 +260,14 @@ PortWait SerialLink::wait_on_port(Millis limit, bool for_data, KeyWatch* watch, 
 LinkRead SerialLink::pause_until(const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
+  if (!port_) return LinkRead::BROKEN;
+  const auto deadline = deadline_of(wait);
   for (;;) {
     if (!port_) return LinkRead::BROKEN;
     if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
     auto now = port_->now();
-    if (now >= wait.deadline) return LinkRead::TIMED_OUT;
-    auto left = std::chrono::duration_cast<Millis>(wait.deadline - now);
+    if (now >= deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(deadline - now);
     bool woken = wait_on_port(left, false, watch, keys_rest) == PortWait::WOKEN;
     if (woken && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
     keys_rest = woken;
@@ -255,10 +277,12 @@ LinkRead SerialLink::pause_until(const LinkWait& wait) {
 LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
+  if (!port_) return LinkSend::BROKEN;
+  const auto deadline = deadline_of(wait);
   for (;;) {
     if (!port_) return LinkSend::BROKEN;
     if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
-    if (port_->now() >= wait.deadline) return LinkSend::NO_CTS;
+    if (port_->now() >= deadline) return LinkSend::NO_CTS;
     if (port_->cts()) return LinkSend::SENT;
     bool woken = wait_on_port(CTS_POLL_INTERVAL, false, watch, keys_rest) == PortWait::WOKEN;
     if (woken && key_gives_up(watch, wait.keys)) return LinkSend::KEY;

@@ -40,10 +40,13 @@ struct RxRing {
   int16_t rx_stopped;           // -1 while the handler holds DTR/RTS down
 };
 
-// What a wait is given: until when, and what a key may do meanwhile (watched through watch, or
-// the standing key watch when that is nullptr).
+// A wait without a limit of its own.
+inline constexpr Millis NO_LIMIT = Millis::max();
+
+// What a wait is given: how long from its start (counted only once it has to wait), and what a
+// key may do meanwhile (watched through watch, or the standing key watch when that is nullptr).
 struct LinkWait {
-  SerialClock::time_point deadline;
+  Millis limit;
   KeyRule keys = KeyRule::IGNORED;
   KeyWatch* watch = nullptr;
 };
@@ -132,6 +135,7 @@ class SerialLink {
   bool stream_trickles();
   void port_failed(const char* what);
   KeyWatch* watch_of(const LinkWait& wait) const;
+  SerialClock::time_point deadline_of(const LinkWait& wait);
   // Looks at the keys as rule says; true when a key gives the wait up.
   bool key_gives_up(KeyWatch* watch, KeyRule rule);
   // One wait of the port; while keys rest (after one that did not end the wait) without them.
@@ -149,10 +153,10 @@ class SerialLink {
   LinePacer pacer_;
   bool output_stuck_ = false;
   unsigned refills_ = 0;
-  // The stream coming in: characters since the last gap, when the last came, the last refill.
-  int stream_chars_ = 0;
-  SerialClock::time_point last_data_at_{};
-  int last_refill_ = 0;  // a write found no room for the CTS limit (until the next set_up)
+  // The stream coming in: characters since the last gap, since when, and when the last came.
+  long long stream_chars_ = 0;
+  SerialClock::time_point stream_since_{};
+  SerialClock::time_point last_data_at_{};  // a write found no room for the CTS limit (until the next set_up)
 };
 
 // The program's one link.

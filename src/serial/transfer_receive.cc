@@ -46,11 +46,10 @@ struct Receive {
 uint8_t next_char(Receive& rx) {
   SerialLink& link = serial_link();
   if (line_state != LINE_OK || !link.is_open()) return read_byte_marked();
-  const auto silent_since = link.now();
   uint8_t byte = 0;
-  LinkRead r = link.read(byte, {silent_since + SILENCE_BEFORE_KEYS, KeyRule::ESC_GIVES_UP, &rx.keys});
+  LinkRead r = link.read(byte, {SILENCE_BEFORE_KEYS, KeyRule::ESC_GIVES_UP, &rx.keys});
   if (r == LinkRead::TIMED_OUT)
-    r = link.read(byte, {silent_since + UNTIMED_WAIT_LIMIT, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
+    r = link.read(byte, {UNTIMED_WAIT_LIMIT - SILENCE_BEFORE_KEYS, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
   switch (r) {
     case LinkRead::BYTE:
       if (byte == '!') line_state = LINE_DEVICE_ABORT;

@@ -40,7 +40,7 @@ int stage_record(const SendRecord& r) {
 
 void transfer_start_pause() {
   SerialLink& link = serial_link();
-  link.pause_until({link.now() + START_PAUSE});
+  link.pause_until({START_PAUSE});
 }
 
 SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& keys) {
@@ -72,7 +72,7 @@ SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& key
     link.drain();
     allow_device_to_send(true);
     uint8_t said = 0;
-    if (link.read(said, {link.now() + FENK_REACTION}) == LinkRead::BYTE) line_state = LINE_FAULT;
+    if (link.read(said, {FENK_REACTION}) == LinkRead::BYTE) line_state = LINE_FAULT;
   }
 
   bool port_lost = !serial_link().is_open();

@@ -39,15 +39,15 @@ void send_byte(uint8_t byte, bool keyed, KeyWatch* keys) {
     return;
   }
   if (keyed) {
-    LinkWait wait{SerialClock::time_point::max(), KeyRule::ANY_KEY_GIVES_UP, keys};
+    LinkWait wait{NO_LIMIT, KeyRule::ANY_KEY_GIVES_UP, keys};
     if (line_state != LINE_OK) {
       // Already decided: one look at the keys, none at CTS.
-      wait.deadline = SerialClock::time_point::min();
+      wait.limit = Millis(0);
     }
     LinkSend s = l.wait_for_cts(wait);
     if (s == LinkSend::KEY) line_state = LINE_BREAK;
   } else if (line_state == LINE_OK) {
-    if (l.wait_for_cts({l.now() + CTS_WAIT_LIMIT}) != LinkSend::SENT) line_state = LINE_BREAK;
+    if (l.wait_for_cts({CTS_WAIT_LIMIT}) != LinkSend::SENT) line_state = LINE_BREAK;
   }
   if (l.write(&byte, 1) != LinkSend::SENT) line_state = LINE_BREAK;
 }
@@ -111,7 +111,7 @@ int stage_text(const char* format, ...) {
 uint8_t read_byte_marked() {
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {link().now() + UNTIMED_WAIT_LIMIT});
+  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT});
   byte = byte_or_break(r, byte);
   if (line_state != LINE_BREAK) {
     if (byte == '!') line_state = LINE_DEVICE_ABORT;
@@ -123,7 +123,7 @@ uint8_t read_byte_marked() {
 uint8_t read_byte_timed() {
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {link().now() + REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
+  LinkRead r = link().read(byte, {REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
   if (r == LinkRead::TIMED_OUT) rx_resume();
   return byte_or_break(r, byte);
 }
@@ -132,7 +132,7 @@ uint8_t read_byte_wait() {
   line_state = LINE_OK;
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {link().now() + UNTIMED_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
+  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
   return byte_or_break(r, byte);
 }
 

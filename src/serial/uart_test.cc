@@ -102,7 +102,7 @@ TEST_F(Uart, AStreamAtTheLineRateIsTakenInPiecesNotCharacterByCharacter) {
   EXPECT_EQ(got, data);
   // 3000 characters take 1406 ms on the line: one wake-up every few milliseconds at most.
   EXPECT_LT(line.waits(), 400);
-  EXPECT_LT(line.now() - t0, std::chrono::nanoseconds(468750) * 3000 + Millis(10));
+  EXPECT_LT(line.now() - t0, std::chrono::nanoseconds(468750) * 3000 + Millis(25));  // late by one nap at most
 }
 
 TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
