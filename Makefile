@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
 .PHONY: all run test build build-asan deps-run deps-test demo bench clean install
+.PHONY: deps-windows windows windows-dist windows-test
 
 all: build
 
@@ -13,6 +14,9 @@ deps-run:
 
 deps-test:
 	@tools/install-deps.sh test
+
+deps-windows:
+	@tools/install-deps.sh windows
 
 build: deps-run
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
@@ -28,14 +32,37 @@ test: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEROS_TESTS=ON -DTALVEROS_SANITIZE=ON -DTALVEROS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory windows-test
 	$(MAKE) --no-print-directory fuzz-smoke
+
+# The native Windows program, cross-built with MinGW-w64: build-windows/talveros.exe, linked
+# statically so that the .exe alone runs on a Windows PC. `make windows-dist` zips it with a short
+# readme; `make windows-test` runs the Windows tests under Wine (tools/wine-safe.sh).
+WIN_BUILD ?= build-windows
+WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+windows: deps-windows
+	@[ -f $(WIN_BUILD)/build.ninja ] || $(WIN_CMAKE) -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target talveros
+
+windows-dist: windows
+	rm -rf $(WIN_BUILD)/dist && mkdir -p $(WIN_BUILD)/dist/talveros
+	cp $(WIN_BUILD)/talveros.exe $(WIN_BUILD)/dist/talveros/
+	sed 's/$$/\r/' tools/windows-readme.txt > $(WIN_BUILD)/dist/talveros/README.txt
+	rm -f $(WIN_BUILD)/talveros-windows.zip
+	cd $(WIN_BUILD)/dist && zip -q -r ../talveros-windows.zip talveros
+	@echo "$(WIN_BUILD)/talveros-windows.zip"
+
+windows-test: deps-test
+	$(WIN_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure
 
 # Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
 bench: deps-test
 	bench/run.sh $(ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
 
 # The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
 FUZZ_BUILD   ?= build-fuzz
@@ -65,3 +92,16 @@ demo: deps-run
 	    --user-list AM27C256,AT28C64,dPD27C1024 </dev/null >fenk-sim.out 2>&1 & echo $$! >fenk-sim.pid; }; \
 	  for i in 1 2 3 4 5 6 7 8 9 10; do [ -L COM1 ] && break; sleep 0.1; done; \
 	  "$(CURDIR)/$(BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid
+
+# The Debian package of talveros and fenk-sim (Release build in build-deb/), with the German man
+# pages and the README: `sudo dpkg -i build-deb/talveros_*.deb`.
+DEB_BUILD ?= build-deb
+.PHONY: deb deps-deb
+deps-deb:
+	@tools/install-deps.sh deb
+
+deb: deps-deb
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls -1 $(DEB_BUILD)/talveros_*.deb

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/param_block.h"
-#include "serial/transfer_records.h"
+#include "formats/intel_hex_records.h"
 #include "support/proc_stats.h"
 #include "support/pty_program.h"
 #include "support/simulator_process.h"
@@ -57,8 +57,8 @@ void write_settings(const std::string& dir, int32_t first, int32_t last) {
 // line end (a segment record in front where due), then the end record. The FENK's stream adds a
 // segment record with its line end at the start, the line end after the end record and its '*'.
 long stream_chars(int32_t n, bool receive) {
-  SendPlan plan(0, 0, n - 1);
-  SendRecord r;
+  IntelHexPlan plan(0, n);
+  IntelHexPiece r;
   long chars = receive ? 15 + 2 : 0;
   while (plan.next(r)) chars += (r.new_segment ? 15 + (receive ? 2 : 0) : 0) + 9 + 2 * r.count + 2 + 2;
   return chars + 11 + (receive ? 3 : 0);

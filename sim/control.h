@@ -10,7 +10,9 @@
 //   socket <TYPE>               the socket's chip identifies as this type (automatic identification)
 //   hang on | hang off          function runs never finish ("X" gets no answer)
 //   silent on | silent off      stop answering / answer again
-//   cts on | cts off
+//   cts on | cts off            the FENK's CTS: while off it takes nothing (fenk-sim stops reading
+//                               its pty, so the PC's output backs up; in-process the port's CTS
+//                               reads low)
 //   unplug | plug               (fenk-sim only) the device disappears / comes back
 //   quit
 #pragma once

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/hex_pairs.h"
+
 namespace fenk {
 namespace {
 
@@ -39,7 +41,7 @@ bool parse_hex(const std::string& s, size_t pos, size_t len, uint32_t* value) {
   uint32_t v = 0;
   for (size_t i = pos; i < pos + len; ++i) {
     char c = s[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = talveros::hex_digit_value(static_cast<unsigned char>(c));
     if (d < 0) return false;
     v = v * 16 + static_cast<uint32_t>(d);
   }

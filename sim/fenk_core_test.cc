@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "fenk_link.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 #include "testing/screen_test.h"
@@ -74,11 +75,12 @@ TEST_F(Fenk, StatusQueryShowsTheSelectedTypeRangeAndSplit) {
   short_command("C");
   memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
   ASSERT_EQ(line_state, LINE_OK);
-  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "AM27C256   ");
-  EXPECT_EQ(response(STATUS_CHIP_START, 5), "00000");
-  EXPECT_EQ(response(STATUS_CHIP_END, 5), "07FFF");
-  EXPECT_EQ(response(STATUS_RAM_START, 5), "00000");
-  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), "BYTE-WISE");
+  talveros::StatusBlockReply status(p);
+  EXPECT_EQ(status.chip_name(), "AM27C256   ");
+  EXPECT_EQ(status.chip_start(), "00000");
+  EXPECT_EQ(status.chip_end(), "07FFF");
+  EXPECT_EQ(status.ram_start(), "00000");
+  EXPECT_EQ(status.split_name(), "BYTE-WISE");
   EXPECT_EQ(p.response[18], 'N');  // no user list yet
   memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
   EXPECT_EQ(p.response[2], 0);
@@ -92,9 +94,9 @@ TEST_F(Fenk, StatusQueryShowsTheSelectedTypeRangeAndSplit) {
   EXPECT_EQ(line_state, LINE_OK);
   short_command("C");
   memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
-  EXPECT_EQ(response(STATUS_CHIP_NAME, 11), "\xE6PD27C1024 ");
-  EXPECT_EQ(response(STATUS_CHIP_END, 5), "1FFFF");
-  EXPECT_EQ(response(STATUS_SPLIT_NAME, 9), " 16B-WISE");
+  EXPECT_EQ(status.chip_name(), "\xE6PD27C1024 ");
+  EXPECT_EQ(status.chip_end(), "1FFFF");
+  EXPECT_EQ(status.split_name(), " 16B-WISE");
   memory_read(CMD_READ_SPLIT_CAPABILITY, SPLIT_CAPABILITY_WINDOW_END);
   EXPECT_EQ(p.response[2], 1);
 }
@@ -185,7 +187,7 @@ TEST_F(Fenk, FunctionRunsSucceedOrReportWhatFailed) {
   EXPECT_EQ(p.response[REPORT_CHIP_FAILED], '!');
   memory_read(CMD_READ_ERROR_DETAILS, ERROR_DETAILS_WINDOW_END);
   EXPECT_EQ(p.response[2], ':');  // one line: chip data and address
-  EXPECT_EQ(response(ERROR_FIRST_ADDRESS, 5), "00000");
+  EXPECT_EQ(talveros::ErrorDetailsReply(p).first_address(), "00000");
   short_command(CMD_NEXT);
 
   // Report kinds that come from the situation or are injected.

@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
       // Paced output is written by the clock, not by POLLOUT.
       if (pty_i >= 0 && due.count() > 0) fds[pty_i].events = POLLIN;
     }
-    if (pty_i >= 0 && input_allowed(now) == 0) {
+    // CTS held low: over a pty the FENK says so by taking nothing, so the PC's output backs up.
+    if (pty_i >= 0 && !core.cts()) fds[pty_i].events &= static_cast<short>(~POLLIN);
+    if (pty_i >= 0 && core.cts() && input_allowed(now) == 0) {
       fds[pty_i].events &= static_cast<short>(~POLLIN);
       wait = std::min<Clock::duration>(wait, in_due + char_time * (IN_BATCH - 1) - now);
     }

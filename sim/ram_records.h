@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "formats/intel_hex_records.h"
+
 namespace fenk {
 
 // The RAM fitted in the FENK, FFh where nothing was stored; addresses are 20 bits, the RAM may be
 // smaller.
 using Ram = std::vector<uint8_t>;
 
-// Stores records as they arrive. Anything outside a record (line ends, blanks) is skipped.
+// Stores records as they arrive, each once its checksum is in. Anything outside a record (line
+// ends, blanks) is skipped.
 class RecordDecoder {
  public:
   enum class Status {
@@ -33,9 +36,7 @@ class RecordDecoder {
   Status end_of_record();
 
   Ram& ram_;
-  bool in_record_ = false;
-  int high_nibble_ = -1;  // first digit of the pair being read
-  std::vector<uint8_t> record_;  // count, address, type, data, checksum
+  talveros::IntelHexDecoder decoder_;
   uint32_t base_ = 0;
   uint64_t stored_ = 0;
   uint64_t records_ = 0;
@@ -53,10 +54,9 @@ class RecordEncoder {
 
  private:
   const Ram& ram_;
-  uint32_t ram_address_;
-  uint32_t last_;
-  uint32_t pc_address_;
-  uint32_t segment_ = 0xFFFFFFFF;  // none announced yet
+  uint32_t first_;
+  int64_t left_;  // bytes not yet encoded
+  talveros::IntelHexPlan plan_;
   bool done_ = false;
 };
 

@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/command_line_actions.h"
 #include "app/console.h"
 #include "app/console_key_watch.h"
 #include "app/main_loop.h"
@@ -19,18 +22,45 @@ namespace {
 talveros::ParamBlock g_params;
 constexpr char kClosing[] = "TALVEROS beendet.\n\r";
 
-// SIGTERM, SIGHUP, SIGINT: saved like a normal quit, without the confirmation.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: saved like a normal quit, without the confirmation. Before
+// start-up has loaded the settings there is nothing to save, and the file stays as it is.
 void on_terminate(int) {
-  talveros::save_settings(g_params);
+  if (talveros::settings_loaded()) talveros::save_settings(g_params);
   talveros::restore_terminal();
   talveros::write_all(1, kClosing, sizeof kClosing - 1);
   _exit(talveros::EXIT_CODE);
 }
 
+// The end of every quit the user asks for: from the main menu, or from the notice of a window
+// too small (also before start-up, when nothing has been loaded that could be saved).
+[[noreturn]] void quit(talveros::PosixTerminal& terminal) {
+  using namespace talveros;
+  serial_link().use_opener(nullptr);  // closes the port
+  int save_error = settings_loaded() ? shut_down(g_params) : 0;
+  console().put("\x1b[2J");
+  console().flush();
+  terminal.restore();
+  std::fputs(kClosing, stdout);
+  std::fflush(stdout);
+  if (save_error != 0) {
+    std::fprintf(stderr, "TALVEROS: %s konnte nicht gespeichert werden: %s\n", SETTINGS_FILE,
+                 std::strerror(save_error));
+  }
+  std::exit(EXIT_CODE);
+}
+
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   using namespace talveros;
+  // The command line first: help, version, port list and wrong options end here, before the
+  // terminal is touched.
+  const CommandLine command = parse_command_line(argc, argv);
+  if (std::optional<int> done = run_command_line_actions(command, stdout, stderr)) return *done;
+  // The link opens COM1/COM2 through the system's serial driver, the named devices where given.
+  static PosixSerialOpener serial_opener(command.ports);
+  serial_link().use_opener(&serial_opener);
+
   if (!PosixTerminal::is_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");
     return EXIT_CODE;
@@ -39,11 +69,9 @@ int main(int, char**) {
   PosixTerminal terminal;
   Console con(terminal);
   set_console(&con);
+  con.set_quit_action([&terminal] { quit(terminal); });
   con.wait_for_usable_size();
-  // The link opens COM1/COM2 through the system's serial driver and watches the console's keys.
-  PosixSerialOpener serial_opener;
-  serial_link().use_opener(&serial_opener);
-  serial_link().use_keys(&console_key_watch());
+  serial_link().use_keys(&console_key_watch());  // the keys every wait of the link watches
 
   if (!start_up(g_params)) {
     terminal.restore();
@@ -51,16 +79,5 @@ int main(int, char**) {
     return EXIT_CODE;
   }
   run_main_loop(g_params);
-  serial_link().use_opener(nullptr);  // closes the port
-  int save_error = shut_down(g_params);
-  con.put("\x1b[2J");
-  con.flush();
-  terminal.restore();
-  std::fputs(kClosing, stdout);
-  std::fflush(stdout);
-  if (save_error != 0) {
-    std::fprintf(stderr, "TALVEROS: %s konnte nicht gespeichert werden: %s\n", SETTINGS_FILE,
-                 std::strerror(save_error));
-  }
-  return EXIT_CODE;
+  quit(terminal);
 }

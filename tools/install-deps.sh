@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs: "run" for the program, "test" for the test suite
-# and benchmarks as well. As root it installs what is missing; otherwise it says what to install.
+# Installs the Debian packages a build needs: "run" for the program, "windows" for the Windows
+# cross build, "test" for the test suite (the Windows tests under Wine included) and benchmarks
+# as well. As root it installs what is missing; otherwise it says what to install.
 set -euo pipefail
 what=${1:-run}
 pkgs=(cmake ninja-build g++ make)
 if [ "$what" = test ]; then
   pkgs+=(pkg-config libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev srecord clang libclang-rt-14-dev binutils)
+fi
+# MinGW-w64 and zip for the .exe and its zip; Wine and GoogleTest's sources (built with MinGW-w64)
+# for the Windows tests.
+if [ "$what" = test ] || [ "$what" = windows ]; then
+  pkgs+=(mingw-w64 zip)
+fi
+if [ "$what" = test ]; then
+  pkgs+=(wine wine64 googletest)
+fi
+# "deb" (and "test"): building the Debian package and checking its man pages.
+if [ "$what" = test ] || [ "$what" = deb ]; then
+  pkgs+=(dpkg-dev man-db groff-base gzip)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

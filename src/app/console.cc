@@ -9,14 +9,20 @@ namespace {
 
 Console* g_console = nullptr;
 
+// Plain lines from the top left corner: they wrap in a window of any width.
 constexpr char kSizeNotice[] =
     "\x1b[0m\x1b[2J\x1b[1;1HDas Terminalfenster ist zu klein: TALVEROS braucht 80 x 25 Zeichen.\r\n"
-    "Bitte das Fenster vergroessern.";
+    "Bitte das Fenster vergroessern.\r\n\r\nESC = Beenden";
+// The main menu's quit question, below the notice where the message line cannot be seen.
+constexpr char kQuitQuestion[] = "\r\n\r\nWollen Sie das Programm beenden (J/N) ? ";
 
 }  // namespace
 
 Console& console() { return *g_console; }
 void set_console(Console* console) { g_console = console; }
+void mark_console_busy() {
+  if (g_console) g_console->mark_busy();
+}
 
 Console::Console(Terminal& terminal) : terminal_(terminal), decoder_(terminal.utf8()) {
   out_.reserve(8192);
@@ -79,54 +85,82 @@ bool Console::too_small() const {
   return s.rows < ScreenShadow::ROWS || s.cols < ScreenShadow::COLS;
 }
 
+void Console::show_size_notice() {
+  if (!showing_size_notice_) {
+    flush();
+    decoder_.clear();  // keys typed for a picture that is no longer to be seen
+  }
+  terminal_.write(kSizeNotice);
+  showing_size_notice_ = true;
+  asking_quit_ = false;
+}
+
 void Console::handle_resize() {
   if (too_small()) {
-    if (!showing_size_notice_) {
-      flush();
-      terminal_.write(kSizeNotice);
-      showing_size_notice_ = true;
-    }
+    // Written again on every change (and after the program was continued), as the window may
+    // have lost it.
+    show_size_notice();
     return;
   }
   // Large enough (again): paint the whole picture anew, whatever the window showed meanwhile.
   showing_size_notice_ = false;
+  asking_quit_ = false;
   out_.clear();
   std::string picture = shadow_.repaint(terminal_.utf8());
   terminal_.write(picture);
   bytes_written_ += picture.size();
 }
 
+void Console::take_input() {
+  char buf[256];
+  int timeout = decoder_.incomplete() ? ESC_SEQUENCE_WAIT_MS : -1;
+  size_t n = terminal_.read(buf, sizeof buf, timeout);
+  bool resized = terminal_.take_resize();
+  if (resized) handle_resize();
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, n));
+  } else if (!resized && decoder_.incomplete()) {
+    decoder_.timeout();
+  }
+}
+
+void Console::serve_size_notice() {
+  while (showing_size_notice_) {
+    if (!decoder_.has_key()) {
+      take_input();
+      continue;
+    }
+    KeyCode key = decoder_.take_key();
+    if (asking_quit_) {
+      if ((key == 'J' || key == 'j') && quit_action_) quit_action_();
+      show_size_notice();  // any other answer: back to the notice
+    } else if (key == KEY_ESC) {
+      terminal_.write(kQuitQuestion);
+      asking_quit_ = true;
+    }
+  }
+}
+
 void Console::wait_for_usable_size() {
   if (!too_small()) return;
-  handle_resize();
-  char buf[64];
-  while (too_small()) {
-    terminal_.read(buf, sizeof buf, -1);  // wakes on the resize signal; keys are ignored meanwhile
-    terminal_.take_resize();
-  }
-  showing_size_notice_ = false;
-  terminal_.write("\x1b[2J");
+  show_size_notice();
+  serve_size_notice();
 }
 
 KeyCode Console::read_key() {
   flush();
-  decoder_.clear();
-  terminal_.discard_input();
-  char buf[256];
+  if (busy_) {
+    busy_ = false;
+    decoder_.clear();
+    terminal_.discard_input();
+  }
   for (;;) {
-    if (decoder_.has_key() && !showing_size_notice_) return decoder_.take_key();
-    int timeout = decoder_.incomplete() ? ESC_SEQUENCE_WAIT_MS : -1;
-    size_t n = terminal_.read(buf, sizeof buf, timeout);
-    if (terminal_.take_resize()) {
-      handle_resize();
-      if (showing_size_notice_) decoder_.clear();
-    }
-    if (n > 0) {
-      decoder_.feed(std::string_view(buf, n));
-    } else if (decoder_.incomplete()) {
-      decoder_.timeout();
-    }
-    if (showing_size_notice_) decoder_.clear();  // keys are not taken while nothing can be seen
+    if (showing_size_notice_)
+      serve_size_notice();
+    else if (decoder_.has_key())
+      return decoder_.take_key();
+    else
+      take_input();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,15 @@ class Console {
   void put_glyph(uint8_t code);
   void flush();
 
-  // Throws away keys typed while the program was busy, then waits (without using CPU) for the
-  // next key press.
+  // The next key, waited for without using CPU. Keys that arrive together (a paste, typing over a
+  // slow link) are handed out one by one, and a key sequence split over several reads is still
+  // one key; only keys typed during a long operation (mark_busy) are thrown away.
   KeyCode read_key();
+  // A long operation begins (a file read or write, a transfer, a printout, an exchange with the
+  // FENK): what is typed from now until the next key wait was typed while the program was busy,
+  // and that wait throws it away first. The operation's own abort checks (key_pending,
+  // take_pending_key) still see those keys meanwhile.
+  void mark_busy() { busy_ = true; }
   // True when a key is waiting; nothing is consumed (the abort checks of long operations).
   bool key_pending();
   // The key that is waiting, taken without waiting for another; 0 when none is. Serves the waits
@@ -40,6 +47,9 @@ class Console {
 
   // Waits until the window is at least 80 x 25; shows a notice while it is smaller.
   void wait_for_usable_size();
+  // What ESC and J on the notice of a too small window do: end the program the way a quit from
+  // the main menu does. Expected not to return; if it does, the notice stays.
+  void set_quit_action(std::function<void()> quit) { quit_action_ = std::move(quit); }
 
   // Attributes in effect for the next character: bit 0 bold, bit 1 reverse.
   uint8_t attributes() const { return shadow_.attributes(); }
@@ -51,6 +61,13 @@ class Console {
  private:
   void handle_resize();
   bool too_small() const;
+  // One wait for input (without limit, or the short one after a lone ESC); what comes is fed to
+  // the decoder, a size change is dealt with.
+  void take_input();
+  // Runs the notice of a too small window until the window is large enough again: ESC asks
+  // whether to quit, J then quits, any other key goes back to the notice.
+  void serve_size_notice();
+  void show_size_notice();
 
   Terminal& terminal_;
   KeyDecoder decoder_;
@@ -58,11 +75,16 @@ class Console {
   std::string out_;
   uint64_t bytes_written_ = 0;
   bool showing_size_notice_ = false;
+  bool asking_quit_ = false;  // the quit question is on the notice
+  bool busy_ = false;
+  std::function<void()> quit_action_;
 };
 
 // The console the program paints on; set once by start-up (or by a test).
 Console& console();
 void set_console(Console* console);
+// mark_busy on the console, for the serial link, which also runs without one in its own tests.
+void mark_console_busy();
 
 // Time a lone ESC is given to turn into the start of a key sequence.
 inline constexpr int ESC_SEQUENCE_WAIT_MS = 50;

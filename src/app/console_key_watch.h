@@ -2,7 +2,7 @@
 // standing key watch, and what the menus hand to a transfer or a printout.
 #pragma once
 
-#include "serial/key_watch.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 

@@ -62,7 +62,7 @@ void list_directory(ParamBlock& p) {
   std::string spec = complete_search_spec(edit_text_field(14, 4, p, 26));
   hide_cursor();
   goto_xy(14, 4);
-  c.put(spec);
+  put_typed(spec);
   goto_xy(3, 5);
   c.put("------------------ Laenge ----- Datum --- Uhrzeit --- Attribute -----------");
   c.flush();

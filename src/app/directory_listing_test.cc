@@ -171,5 +171,22 @@ TEST_F(Listing, NothingFound) {
   }
 }
 
+// The pattern is shown again once completed: a control key typed into it (Ctrl-N switches the
+// terminal's character set, Ctrl-K moves its cursor) appears as its picture there too.
+TEST_F(Listing, ControlCharactersOfThePatternAreShownAsPictures) {
+  term().type("6");
+  term().check([&] { term().take_output(); });
+  term().press("A\x0e\x0b");
+  term().press(keys::ENTER);
+  term().check([&] {
+    EXPECT_EQ(screen().text(4, 3, 19), "Directory: A♫♂\\*.* ");
+    for (char ch : term().take_output()) {
+      auto b = static_cast<unsigned char>(ch);
+      if (b < 0x20 && b != 0x1b && b != '\r' && b != '\n') ADD_FAILURE() << "control byte " << int(b) << " sent";
+    }
+  });
+  enter_menu(MENU_INTEL);
+}
+
 }  // namespace
 }  // namespace talveros

@@ -16,19 +16,6 @@ bool all_hex(const std::string& s) {
   return true;
 }
 
-// A typed control character is shown as its picture; sent as it is, it would act on the terminal
-// (move the cursor, switch the character set).
-void put_typed(Console& c, std::string_view text) {
-  for (char ch : text) {
-    auto b = static_cast<uint8_t>(ch);
-    if (b < 0x20 || b == 0x7F) {
-      c.put_glyph(b);
-    } else {
-      c.put_char(b);
-    }
-  }
-}
-
 std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool hex_only) {
   if (maxlen > 31) maxlen = 31;
   Console& c = console();
@@ -60,7 +47,7 @@ std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool h
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (static_cast<int>(text.size()) < maxlen) {
       text.push_back(ch);
-      put_typed(c, std::string_view(&ch, 1));
+      put_typed(std::string_view(&ch, 1));
       c.flush();
     } else {
       beep(p);
@@ -71,12 +58,24 @@ std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool h
   set_normal();
   c.put(blanks);
   goto_xy(col, row);
-  put_typed(c, text);
+  put_typed(text);
   c.flush();
   return text;
 }
 
 }  // namespace
+
+void put_typed(std::string_view text) {
+  Console& c = console();
+  for (char ch : text) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 0x20 || b == 0x7F) {
+      c.put_glyph(b);
+    } else {
+      c.put_char(b);
+    }
+  }
+}
 
 int32_t parse_hex(const char* text) {
   uint32_t value = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/param_block.h"
 
@@ -18,5 +19,9 @@ std::string edit_text_field(int col, int row, const ParamBlock& p, int maxlen);
 
 // The same, but the entry ends only when it is not empty and all hexadecimal digits.
 std::string edit_hex_field(int col, int row, const ParamBlock& p, int maxlen);
+
+// Typed text as the fields show it, at the cursor: a control character appears as its picture,
+// since sent as it is it would act on the terminal (move the cursor, switch the character set).
+void put_typed(std::string_view text);
 
 }  // namespace talveros

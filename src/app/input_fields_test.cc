@@ -39,6 +39,7 @@ TEST_F(InputFieldTest, TextFieldEditing) {
       {{"a", "\x1b[D", "\r"}, ""},                 // Left arrow deletes
       {{"\x7f", "x", "\r"}, "X"},                  // Backspace on empty field
       {{"a", "\x1bOP", "\xc3\xa4", "\r"}, "A"},    // F1 and codes above 127 ignored
+      {{"s16.bin\r"}, "S16.BIN"},                  // pasted, Enter and all
   };
   for (auto& c : cases) {
     for (auto& k : c.keys) term().press(k);

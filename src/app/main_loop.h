@@ -14,14 +14,10 @@ using KeyHandler = void (*)(KeyCode, ParamBlock&);
 extern DisplayHandler menu_display_handlers[MENU_COUNT];
 extern KeyHandler menu_key_handlers[MENU_COUNT];
 
-// Each subsystem enters the handlers of its menus (menu_table.cc calls them all).
-void register_app_menus();
-void register_buffer_menus();
-void register_format_menus();
+// The subsystems that still enter the handlers of their menus themselves.
 void register_serial_menus();
 void register_remote_menus();
-void register_print_menus();
-// Fills both tables with every subsystem's handlers.
+// Fills both tables: every menu of the list of menu ids with the handlers of its description.
 void register_all_menus();
 
 // Sets current_menu 0, next_menu 1, quit_requested 0 and runs until quit_requested is set.

@@ -1,12 +1,10 @@
-#include "app/main_menu.h"
-
+// The main menu (ids 0 and 1): the hub every other menu leads back to, and the only way out.
 #include "app/app_state.h"
-#include "app/help_pages.h"
-#include "app/main_loop.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 
 namespace talveros {
+namespace {
 
 const MenuScreen MAIN_MENU_SCREEN = {
     11,
@@ -23,61 +21,38 @@ const MenuScreen MAIN_MENU_SCREEN = {
      "  9 = Puffer senden/empfangen, (PC <--> FENK (Port2))",
      "  A = Drucken"}};
 
-namespace {
-
 void confirm_quit(ParamBlock& p) {
   show_message("Wollen Sie das Programm beenden (J/N) ?");
   KeyCode key = read_key();
   if (key == 'J' || key == 'j') {
     quit_requested = -1;
-    next_menu = MENU_MAIN;
   } else {
-    main_menu_display(p);
+    display_menu(main_menu, p);
   }
   show_message("");
 }
+
+void paint_status(ParamBlock& p) { paint_buffer_status(p); }
+
+constexpr MenuKey MAIN_MENU_KEYS[] = {
+    {.key = '1', .leads_to = MENU_REMOTE},   {.key = '2', .leads_to = MENU_INTEL},
+    {.key = '3', .leads_to = MENU_SREC},     {.key = '4', .leads_to = MENU_BINARY},
+    {.key = '5', .leads_to = MENU_CLEAR},    {.key = '6', .leads_to = MENU_EDIT},
+    {.key = '7', .leads_to = MENU_BITOPS},   {.key = '8', .leads_to = MENU_PARAMS},
+    {.key = '9', .leads_to = MENU_TRANSFER}, {.key = 'A', .leads_to = MENU_PRINT},
+    {.key = KEY_ESC, .action = confirm_quit},
+};
 
 }  // namespace
 
-void main_menu_display(ParamBlock& p) {
-  paint_menu(MAIN_MENU_SCREEN);
-  paint_buffer_status(p);
-  paint_prompt();
-}
-
-void main_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  show_message("");
-  switch (key) {
-    case '1': next_menu = MENU_REMOTE; break;
-    case '2': next_menu = MENU_INTEL; break;
-    case '3': next_menu = MENU_SREC; break;
-    case '4': next_menu = MENU_BINARY; break;
-    case '5': next_menu = MENU_CLEAR; break;
-    case '6': next_menu = MENU_EDIT; break;
-    case '7': next_menu = MENU_BITOPS; break;
-    case '8': next_menu = MENU_PARAMS; break;
-    case '9': next_menu = MENU_TRANSFER; break;
-    case 'A':
-    case 'a': next_menu = MENU_PRINT; break;
-    case KEY_ESC: confirm_quit(p); break;
-    case '?':
-      show_help_sequence({1, 31, 32}, p);
-      paint_menu(MAIN_MENU_SCREEN);
-      break;
-    default:
-      beep(p);
-      next_menu = MENU_MAIN;
-      break;
-  }
-  paint_prompt();
-}
-
-void register_app_menus() {
-  menu_display_handlers[MENU_START] = main_menu_display;
-  menu_key_handlers[MENU_START] = main_menu_key;
-  menu_display_handlers[MENU_MAIN] = main_menu_display;
-  menu_key_handlers[MENU_MAIN] = main_menu_key;
-}
+const Menu main_menu = {
+    .id = MENU_MAIN,
+    .screen = &MAIN_MENU_SCREEN,
+    .help = {1, 31, 32},
+    .show = paint_status,
+    .keys = MAIN_MENU_KEYS,
+    // Start-up has cleared the message line; a break of the connection is reported over it.
+    .keeps_message = true,
+};
 
 }  // namespace talveros

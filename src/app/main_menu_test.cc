@@ -1,8 +1,7 @@
-#include "app/main_menu.h"
-
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "testing/screen_test.h"
@@ -96,7 +95,7 @@ TEST_F(MainMenu, KeysSelectTheirMenus) {
   start();
   for (auto& c : cases) {
     next_menu = MENU_MAIN;
-    main_menu_key(static_cast<KeyCode>(c.key[0]), p);
+    menu_key_handlers[MENU_MAIN](static_cast<KeyCode>(c.key[0]), p);
     EXPECT_EQ(next_menu, c.menu) << c.key;
   }
 }
@@ -191,9 +190,10 @@ TEST_F(MainMenu, PendingNoticeDoesNotStopKeyReadingInTheMainMenu) {
   EXPECT_EQ(screen().bells(), 1);  // the key was read and handled
 }
 
-TEST_F(MainMenu, TypeAheadIsDiscarded) {
+TEST_F(MainMenu, TypeAheadFromALongOperationIsDiscarded) {
   start();
   run();
+  console().mark_busy();
   term().type_ahead("5");
   term().type("b");
   run();

@@ -1,18 +1,38 @@
 #include "app/main_loop.h"
+#include "app/menu.h"
 
 namespace talveros {
+namespace {
+
+// Every number from 0 to MENU_COUNT - 1 names exactly one menu.
+constexpr bool menu_numbers_are_dense() {
+  constexpr int numbers[] = {
+#define TALVEROS_MENU_NUMBER(name, number, description) number,
+      TALVEROS_MENUS(TALVEROS_MENU_NUMBER)
+#undef TALVEROS_MENU_NUMBER
+  };
+  for (int i = 0; i < MENU_COUNT; ++i) {
+    int seen = 0;
+    for (int n : numbers) seen += n == i;
+    if (seen != 1) return false;
+  }
+  return true;
+}
+static_assert(menu_numbers_are_dense());
+
+}  // namespace
+
+// Stands in the list for the menus that their subsystems still enter themselves.
+const Menu unconverted_menu = {.id = MENU_MAIN, .screen = nullptr};
 
 void register_all_menus() {
-  for (int id = 0; id < MENU_COUNT; ++id) {
-    menu_display_handlers[id] = nullptr;
-    menu_key_handlers[id] = nullptr;
-  }
-  register_app_menus();
-  register_buffer_menus();
-  register_format_menus();
+#define TALVEROS_MENU_HANDLERS(name, number, description)          \
+  menu_display_handlers[name] = menu_display_handler<description>; \
+  menu_key_handlers[name] = menu_key_handler<description>;
+  TALVEROS_MENUS(TALVEROS_MENU_HANDLERS)
+#undef TALVEROS_MENU_HANDLERS
   register_serial_menus();
   register_remote_menus();
-  register_print_menus();
 }
 
 }  // namespace talveros

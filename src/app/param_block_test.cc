@@ -6,6 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/settings_file.h"
+#include "platform/safe_file.h"
+#include "platform/safe_file_posix.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -100,9 +102,14 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
   ParamBlock p;
   set_defaults(p);
   ASSERT_EQ(save_settings(p), 0);
-  ASSERT_EQ(mkdir(".PARAME.T21.tmp", 0700), 0);  // the temporary file cannot be created
+  // The temporary file cannot be created: every name it may take is a directory already.
+  set_temp_name_source([]() -> uint64_t { return 7; });
+  char temp[SafeFileWriter::MAX_PATH_BYTES];
+  ASSERT_TRUE(temp_name_beside("PARAME.T21", 7, temp, sizeof temp));
+  ASSERT_EQ(mkdir(temp, 0700), 0);
   p.buf_start = 5;
-  EXPECT_EQ(save_settings(p), EISDIR);
+  EXPECT_EQ(save_settings(p), EEXIST);
+  set_temp_name_source(nullptr);
   ParamBlock q;
   load_settings(q);
   EXPECT_EQ(q.buf_start, 0);

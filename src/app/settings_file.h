@@ -7,13 +7,14 @@ namespace talveros {
 
 inline constexpr char SETTINGS_FILE[] = "PARAME.T21";
 
-// Fills the record from the file; a missing file gives the defaults, a short one replaces the
-// start of an all-zero record (the rest stays zero), a long one contributes its first 308 bytes.
+// Fills the record from the file; a missing file (or one that is not a regular file) gives the
+// defaults, a short one replaces the start of an all-zero record (the rest stays zero), a long
+// one contributes its first 308 bytes.
 void load_settings(ParamBlock& p);
 
-// Writes the record atomically: a temporary file in the same directory, synced, then renamed over
-// PARAME.T21, so a crash or a full disk never leaves a cut-off file. On failure the old file stays
-// and the reason (an errno value) is returned; 0 means saved.
+// Writes the record safely (platform/safe_file.h): the file holds the old record or the whole new
+// one, a symlink is written through to its target and the file's mode is kept. On failure the old
+// file stays and the reason (an errno value) is returned; 0 means saved.
 // Uses only async-signal-safe calls, so the exit signal handlers can call it too.
 int save_settings(const ParamBlock& p);
 

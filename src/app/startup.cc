@@ -1,11 +1,20 @@
 #include "app/startup.h"
 
+#include <csignal>
+
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/screen.h"
 #include "app/settings_file.h"
 
 namespace talveros {
+namespace {
+
+volatile std::sig_atomic_t g_settings_loaded = 0;
+
+}  // namespace
+
+bool settings_loaded() { return g_settings_loaded != 0; }
 
 bool start_up(ParamBlock& p, int32_t max_buffer) {
   hide_cursor();
@@ -18,6 +27,7 @@ bool start_up(ParamBlock& p, int32_t max_buffer) {
     return false;
   }
   clamp_to_buffer(p, p.buffer_size);
+  g_settings_loaded = 1;
   register_all_menus();
   paint_frame();
   paint_banner();

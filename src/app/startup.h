@@ -12,6 +12,10 @@ namespace talveros {
 // 64 KiB could be had (the message is then on the screen and nothing is saved).
 bool start_up(ParamBlock& p, int32_t max_buffer = 0x80000);
 
+// True once start-up has loaded the settings (the file's record, or the defaults for a missing
+// file) and fitted them to the buffer: before that there is no record to save. Async-signal-safe.
+bool settings_loaded();
+
 // Shows the save message and saves the settings; returns 0 or the errno of a failed save.
 int shut_down(ParamBlock& p);
 

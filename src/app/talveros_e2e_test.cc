@@ -1,7 +1,10 @@
 // The real program in a pseudo-terminal: what a user at a terminal sees and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "app/param_block.h"
@@ -26,6 +29,13 @@ class TalverosE2E : public ::testing::Test {
     EXPECT_EQ(bytes.size(), sizeof p);
     std::memcpy(&p, bytes.data(), std::min(bytes.size(), sizeof p));
     return p;
+  }
+  bool has_settings_file() const { return access(dir.file("PARAME.T21").c_str(), F_OK) == 0; }
+  // The alternate screen was left after it was last entered.
+  static bool left_screen_last(const PtySession& s) {
+    size_t left = s.output().rfind("\x1b[?1049l");
+    size_t entered = s.output().rfind("\x1b[?1049h");
+    return left != std::string::npos && (entered == std::string::npos || left > entered);
   }
   testing::TempDir dir;
 };
@@ -86,12 +96,61 @@ TEST_F(TalverosE2E, SecondStartReadsTheSettingsBack) {
   EXPECT_EQ(s->screen().text(23, 48, 8), "DATA.HEX");
 }
 
-TEST_F(TalverosE2E, SigtermSavesRestoresAndEndsWith255) {
-  auto s = start();
-  s->settle();
-  s->signal(SIGTERM);
-  EXPECT_EQ(s->wait_exit(), 255);
-  EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
+TEST_F(TalverosE2E, QuitSignalsSaveRestoreAndEndWith255) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::remove(dir.file("PARAME.T21").c_str());
+    auto s = start();
+    s->settle();
+    s->signal(sig);
+    EXPECT_EQ(s->wait_exit(), 255);
+    EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
+    EXPECT_TRUE(left_screen_last(*s));
+    EXPECT_EQ(saved().buffer_size, 0x80000);
+  }
+}
+
+// Signals nobody sends to ask for a quit still find the terminal put back before the program dies
+// of them; the settings are not saved.
+TEST_F(TalverosE2E, OtherDeadlySignalsRestoreTheTerminalAndKill) {
+  for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(sig));
+    auto s = start();
+    s->settle();
+    s->signal(sig);
+    EXPECT_EQ(s->wait_exit(), 128 + sig);
+    EXPECT_TRUE(left_screen_last(*s));
+    EXPECT_FALSE(has_settings_file());
+  }
+}
+
+// A stop (kill -TSTP, a shell's job control) gives the terminal back to the shell first; once
+// continued, raw mode and the alternate screen return with the whole picture.
+TEST_F(TalverosE2E, StopGivesTheTerminalBackAndContinueRepaints) {
+  PtySession s(TALVEROS_BINARY, {}, dir.path(), 25, 80, /*as_job=*/true);
+  ASSERT_TRUE(s.wait_for_text("Auswahl:"));
+  s.settle();
+  EXPECT_FALSE(s.terminal_in_line_mode());
+
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped());
+  s.settle();
+  EXPECT_TRUE(s.terminal_in_line_mode());
+  EXPECT_TRUE(left_screen_last(s));
+  EXPECT_FALSE(s.screen().contains("HAUPTMENUE"));
+
+  size_t before = s.output().size();
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_until([&](auto&) { return s.output().find("HAUPTMENUE", before) != std::string::npos; }));
+  s.settle();
+  EXPECT_FALSE(s.terminal_in_line_mode());
+  EXPECT_EQ(s.screen().text(2, 3, 10), "HAUPTMENUE");
+  EXPECT_EQ(s.screen().text(23, 3, 21), "Puffer: 00000 - 007FF");
+
+  s.send("\x1b");  // and it goes on as before
+  ASSERT_TRUE(s.wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
+  s.send("J");
+  EXPECT_EQ(s.wait_exit(), 255);
   EXPECT_EQ(saved().buffer_size, 0x80000);
 }
 
@@ -106,6 +165,67 @@ TEST_F(TalverosE2E, SmallWindowWaitsUntilLargeEnough) {
   s.signal(SIGWINCH);
   ASSERT_TRUE(s.wait_for_text("ESC = Programm beenden")) << s.screen().all();
   EXPECT_TRUE(s.screen().contains("Puffer: 00000 - 007FF"));
+}
+
+// A quit signal while start-up still waits for a large enough window comes before the settings
+// were read: there is no record to save, and PARAME.T21 stays as it is, or missing.
+TEST_F(TalverosE2E, QuitSignalBeforeTheSettingsWereLoadedLeavesTheFileAlone) {
+  ParamBlock p;
+  set_defaults(p);
+  p.buf_end = 0x1FF;
+  const std::string record(reinterpret_cast<const char*>(&p), sizeof p);
+  const struct {
+    int sig;
+    bool file_there;
+  } cases[] = {{SIGHUP, true}, {SIGTERM, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    std::remove(dir.file("PARAME.T21").c_str());
+    if (c.file_there) dir.write_file("PARAME.T21", record);
+    PtySession s(TALVEROS_BINARY, {}, dir.path(), 24, 80);
+    ASSERT_TRUE(s.wait_for_text("zu klein"));
+    s.settle();
+    s.signal(c.sig);
+    EXPECT_EQ(s.wait_exit(), 255);
+    EXPECT_TRUE(s.screen().contains("TALVEROS beendet."));
+    if (c.file_there)
+      EXPECT_EQ(dir.read_file("PARAME.T21"), record);
+    else
+      EXPECT_FALSE(has_settings_file());
+  }
+}
+
+TEST_F(TalverosE2E, EscOnTheSmallWindowNoticeQuits) {
+  {
+    SCOPED_TRACE("at start-up: nothing loaded, nothing saved");
+    PtySession s(TALVEROS_BINARY, {}, dir.path(), 24, 80);
+    ASSERT_TRUE(s.wait_for_text("ESC = Beenden"));
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
+    s.send("n");
+    ASSERT_TRUE(s.wait_until([](auto& v) { return !v.contains("Wollen Sie"); }));
+    EXPECT_TRUE(s.screen().contains("ESC = Beenden"));
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for_text("Wollen Sie"));
+    s.send("j");
+    EXPECT_EQ(s.wait_exit(), 255);
+    EXPECT_TRUE(s.screen().contains("TALVEROS beendet."));
+    EXPECT_FALSE(has_settings_file());
+  }
+  {
+    SCOPED_TRACE("later: saved as on every quit");
+    auto s = start();
+    s->settle();
+    s->resize(20, 60);
+    s->signal(SIGWINCH);
+    ASSERT_TRUE(s->wait_for_text("ESC = Beenden"));
+    s->send("\x1b");
+    ASSERT_TRUE(s->wait_for_text("Wollen Sie"));
+    s->send("J");
+    EXPECT_EQ(s->wait_exit(), 255);
+    EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
+    EXPECT_EQ(saved().buffer_size, 0x80000);
+  }
 }
 
 }  // namespace

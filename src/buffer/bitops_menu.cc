@@ -1,15 +1,14 @@
-#include "buffer/bitops_menu.h"
-
+// Menu 7: byte operations over the working range (F2-F10) and the block COPY (F1), with the
+// operator byte and the COPY operands kept in the settings record.
 #include <string>
 
-#include "app/app_state.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "buffer/bit_operations.h"
 
 namespace talveros {
+namespace {
 
 const MenuScreen BITOPS_SCREEN = {
     5,
@@ -19,8 +18,6 @@ const MenuScreen BITOPS_SCREEN = {
      "  2 = COPY-Startadresse:        hex.",
      "  3 = COPY-Laenge:              hex.",
      "  4 = COPY-Zieladresse:         hex."}};
-
-namespace {
 
 constexpr int VALUE_COL = 29;
 constexpr int OPERAND_ROW = 5, COPY_START_ROW = 6, COPY_LEN_ROW = 7, COPY_DEST_ROW = 8;
@@ -46,47 +43,47 @@ void paint_operands(ParamBlock& p) {
   c.flush();
 }
 
-}  // namespace
-
-void bitops_display(ParamBlock& p) {
-  paint_menu(BITOPS_SCREEN);
+void paint_operands_and_status(ParamBlock& p) {
   paint_operands(p);
   paint_bitops_status(p);
-  show_message("");
-  paint_prompt();
 }
 
-void bitops_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  show_message("");
-  next_menu = MENU_BITOPS;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '1': p.bitop_operand = static_cast<int16_t>(enter_hex(OPERAND_ROW, 2, p) & 0xFF); break;
-    case '2': p.bitop_copy_start = enter_hex(COPY_START_ROW, 5, p); break;
-    case '3': p.bitop_copy_len = enter_hex(COPY_LEN_ROW, 5, p); break;
-    case '4': p.bitop_copy_dest = enter_hex(COPY_DEST_ROW, 5, p); break;
-    case '?':
-      show_help_sequence({7}, p);
-      paint_menu(BITOPS_SCREEN);
-      break;
-    case KEY_F1: bitops_copy(p); break;
-    case KEY_F2: bitops_apply(p, BitOp::ADD); break;
-    case KEY_F3: bitops_apply(p, BitOp::SHL); break;
-    case KEY_F4: bitops_apply(p, BitOp::OR); break;
-    case KEY_F5: bitops_apply(p, BitOp::XOR); break;
-    case KEY_F6: bitops_apply(p, BitOp::FILL); break;
-    case KEY_F7: bitops_apply(p, BitOp::SUB); break;
-    case KEY_F8: bitops_apply(p, BitOp::SHR); break;
-    case KEY_F9: bitops_apply(p, BitOp::AND); break;
-    case KEY_F10: bitops_apply(p, BitOp::INV); break;
-    default: beep(p); break;
-  }
-  paint_operands(p);
-  paint_prompt();
+void enter_operand(ParamBlock& p) { p.bitop_operand = static_cast<int16_t>(enter_hex(OPERAND_ROW, 2, p) & 0xFF); }
+void enter_copy_start(ParamBlock& p) { p.bitop_copy_start = enter_hex(COPY_START_ROW, 5, p); }
+void enter_copy_length(ParamBlock& p) { p.bitop_copy_len = enter_hex(COPY_LEN_ROW, 5, p); }
+void enter_copy_dest(ParamBlock& p) { p.bitop_copy_dest = enter_hex(COPY_DEST_ROW, 5, p); }
+
+template <BitOp OP>
+void apply(ParamBlock& p) {
+  bitops_apply(p, OP);
 }
+
+constexpr MenuKey BITOPS_KEYS[] = {
+    {.key = '1', .action = enter_operand},
+    {.key = '2', .action = enter_copy_start},
+    {.key = '3', .action = enter_copy_length},
+    {.key = '4', .action = enter_copy_dest},
+    {.key = KEY_F1, .action = bitops_copy},
+    {.key = KEY_F2, .action = apply<BitOp::ADD>},
+    {.key = KEY_F3, .action = apply<BitOp::SHL>},
+    {.key = KEY_F4, .action = apply<BitOp::OR>},
+    {.key = KEY_F5, .action = apply<BitOp::XOR>},
+    {.key = KEY_F6, .action = apply<BitOp::FILL>},
+    {.key = KEY_F7, .action = apply<BitOp::SUB>},
+    {.key = KEY_F8, .action = apply<BitOp::SHR>},
+    {.key = KEY_F9, .action = apply<BitOp::AND>},
+    {.key = KEY_F10, .action = apply<BitOp::INV>},
+};
+
+}  // namespace
+
+const Menu bitops_menu = {
+    .id = MENU_BITOPS,
+    .screen = &BITOPS_SCREEN,
+    .help = {7},
+    .show = paint_operands_and_status,
+    .refresh = paint_operands,
+    .keys = BITOPS_KEYS,
+};
 
 }  // namespace talveros

@@ -1,5 +1,3 @@
-#include "buffer/bitops_menu.h"
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,3 @@
-#include "buffer/buffer_clear_menu.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "buffer/editor_window.h"
 
 namespace talveros {
+namespace {
 
 const MenuScreen EDITOR_SCREEN = {0, {"Puffer editieren"}};
-
-namespace {
 
 constexpr int F1_FIELD_COL = 43, F1_FIELD_ROW = 23;
 
@@ -63,7 +61,9 @@ void jump_to(ParamBlock& p, int32_t top) {
   p.edit_cursor = p.edit_top;
 }
 
+// What a key leaves to be painted after it.
 enum class After { NOTHING, MOVE_HIGHLIGHT, REPAINT };
+After after_key = After::NOTHING;
 
 After page_up(ParamBlock& p) {
   if (p.edit_cursor == 0) {
@@ -263,9 +263,9 @@ void edit_enter_value(ParamBlock& p, char ch) {
   advance_after_store(p);
 }
 
-void edit_display(ParamBlock& p) {
-  paint_menu(EDITOR_SCREEN);
-  show_message("");
+namespace {
+
+void show_editor(ParamBlock& p) {
   bounds.buf_start = p.buf_start;
   bounds.buf_end = p.buf_end;
   bounds.buffer_size = pc_buffer.size() < p.buffer_size ? pc_buffer.size() : p.buffer_size;
@@ -279,61 +279,84 @@ void edit_display(ParamBlock& p) {
   repaint(p);
 }
 
-void edit_key(KeyCode key, ParamBlock& p) {
-  next_menu = MENU_EDIT;
-  show_message("");
-  After after = After::NOTHING;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      show_cursor();
-      console().flush();
-      return;
-    case '?':
-      show_cursor();
-      show_help_sequence({4}, p);
-      hide_cursor();
-      paint_menu(EDITOR_SCREEN);
-      paint_edit_window(p);  // rows 23 and 24 are still as they were
-      paint_edit_cell(p, p.edit_cursor, true);
-      edit_prev_cursor = p.edit_cursor;
-      return;
-    case KEY_F1: after = enter_start_address(p); break;
-    case KEY_F2:
-      p.edit_format = p.edit_format >= EDIT_FORMAT_HEX && p.edit_format < EDIT_FORMAT_ASCII
-                          ? static_cast<int16_t>(p.edit_format + 1)
-                          : EDIT_FORMAT_HEX;
-      after = After::REPAINT;
-      break;
-    case KEY_HOME:
-      jump_to(p, bounds.buf_start & ~(EDIT_WINDOW_BYTES - 1));
-      after = After::REPAINT;
-      break;
-    case KEY_END:
-      jump_to(p, bounds.buf_end & ~(EDIT_WINDOW_BYTES - 1));
-      after = After::REPAINT;
-      break;
-    case KEY_PGUP: after = page_up(p); break;
-    case KEY_PGDN: after = page_down(p); break;
-    case KEY_UP: after = up(p); break;
-    case KEY_DOWN: after = down(p); break;
-    case KEY_LEFT: after = left(p); break;
-    case KEY_RIGHT: after = right(p); break;
-    default:
-      show_cursor();
-      // Extended keys have 0 in the low byte, which every format refuses.
-      edit_enter_value(p, static_cast<char>(key & 0xFF));
-      hide_cursor();
-      after = After::MOVE_HIGHLIGHT;
-      break;
-  }
-  if (after == After::REPAINT) {
+void paint_after_key(ParamBlock& p) {
+  if (after_key == After::REPAINT) {
     repaint(p);
-  } else if (after == After::MOVE_HIGHLIGHT) {
+  } else if (after_key == After::MOVE_HIGHLIGHT) {
     paint_highlight(p);
   }
-  console().flush();
+  after_key = After::NOTHING;
 }
+
+template <After (*MOVE)(ParamBlock&)>
+void move(ParamBlock& p) {
+  after_key = MOVE(p);
+}
+
+After next_format(ParamBlock& p) {
+  p.edit_format = p.edit_format >= EDIT_FORMAT_HEX && p.edit_format < EDIT_FORMAT_ASCII
+                      ? static_cast<int16_t>(p.edit_format + 1)
+                      : EDIT_FORMAT_HEX;
+  return After::REPAINT;
+}
+
+After home(ParamBlock& p) {
+  jump_to(p, bounds.buf_start & ~(EDIT_WINDOW_BYTES - 1));
+  return After::REPAINT;
+}
+
+After end(ParamBlock& p) {
+  jump_to(p, bounds.buf_end & ~(EDIT_WINDOW_BYTES - 1));
+  return After::REPAINT;
+}
+
+// The help is read with the cursor shown; rows 23 and 24 are still as they were afterwards.
+void help(ParamBlock& p) {
+  show_cursor();
+  show_menu_help(editor_menu, p);
+  hide_cursor();
+  paint_menu(EDITOR_SCREEN);
+  paint_edit_window(p);
+  paint_edit_cell(p, p.edit_cursor, true);
+  edit_prev_cursor = p.edit_cursor;
+}
+
+void enter_value(KeyCode key, ParamBlock& p) {
+  show_cursor();
+  // Extended keys have 0 in the low byte, which every format refuses.
+  edit_enter_value(p, static_cast<char>(key & 0xFF));
+  hide_cursor();
+  after_key = After::MOVE_HIGHLIGHT;
+}
+
+constexpr MenuKey EDITOR_KEYS[] = {
+    {.key = '?', .action = help},
+    {.key = KEY_F1, .action = move<enter_start_address>},
+    {.key = KEY_F2, .action = move<next_format>},
+    {.key = KEY_HOME, .action = move<home>},
+    {.key = KEY_END, .action = move<end>},
+    {.key = KEY_PGUP, .action = move<page_up>},
+    {.key = KEY_PGDN, .action = move<page_down>},
+    {.key = KEY_UP, .action = move<up>},
+    {.key = KEY_DOWN, .action = move<down>},
+    {.key = KEY_LEFT, .action = move<left>},
+    {.key = KEY_RIGHT, .action = move<right>},
+};
+
+}  // namespace
+
+// The hardware cursor stays hidden while the editor is current (the main menu's prompt shows it
+// again), and rows 23 and 24 carry the editor's legend instead of the buffer status.
+const Menu editor_menu = {
+    .id = MENU_EDIT,
+    .screen = &EDITOR_SCREEN,
+    .help = {4},
+    .show = show_editor,
+    .refresh = paint_after_key,
+    .keys = EDITOR_KEYS,
+    .other_keys = enter_value,
+    .key_cursor = KeyCursor::UNTOUCHED,
+    .prompt = false,
+};
 
 }  // namespace talveros

@@ -6,20 +6,14 @@
 
 #include <cstdint>
 
-#include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
-
-extern const MenuScreen EDITOR_SCREEN;
 
 inline constexpr int16_t EDIT_FORMAT_HEX = 0;
 inline constexpr int16_t EDIT_FORMAT_DEZ = 1;
 inline constexpr int16_t EDIT_FORMAT_ASCII = 2;
 
-void edit_display(ParamBlock& p);
-void edit_key(KeyCode key, ParamBlock& p);
 // The data entry that starts with the typed character ch (further digits are read here).
 void edit_enter_value(ParamBlock& p, char ch);
 

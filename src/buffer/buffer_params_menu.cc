@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "app/screen_text.h"
 
 namespace talveros {
+namespace {
 
 const MenuScreen BUFFER_PARAMS_SCREEN = {
     8,
@@ -22,8 +21,6 @@ const MenuScreen BUFFER_PARAMS_SCREEN = {
      "  5 = Output-Dateiname:",
      "  6 = Schnittstelle:        1          (COM1 = 1; COM2 = 2)",
      "  7 = Ton:"}};
-
-namespace {
 
 constexpr int VALUE_COL = 31;
 constexpr int MAX_ADDRESS_COL = 51;
@@ -61,6 +58,27 @@ void enter_length(ParamBlock& p) {
   p.buf_end = end;
 }
 
+void enter_input_file(ParamBlock& p) {
+  set_field_text(p.input_file, edit_text_field(VALUE_COL, 8, p, FILE_NAME_LEN));
+}
+void enter_output_file(ParamBlock& p) {
+  set_field_text(p.output_file, edit_text_field(VALUE_COL, 9, p, FILE_NAME_LEN));
+}
+void enter_port(ParamBlock& p) { p.com_port = edit_text_field(VALUE_COL, 10, p, 1) == "2" ? 2 : 1; }
+void toggle_beep(ParamBlock& p) { p.beep_on = p.beep_on == 0 ? 1 : 0; }
+
+void paint_values_and_status(ParamBlock& p) {
+  paint_buffer_params_values(p);
+  paint_buffer_status(p);
+}
+
+constexpr MenuKey BUFFER_PARAMS_KEYS[] = {
+    {.key = '1', .action = enter_start},       {.key = '2', .action = enter_end},
+    {.key = '3', .action = enter_length},      {.key = '4', .action = enter_input_file},
+    {.key = '5', .action = enter_output_file}, {.key = '6', .action = enter_port},
+    {.key = '7', .action = toggle_beep},
+};
+
 }  // namespace
 
 void paint_buffer_params_values(ParamBlock& p) {
@@ -91,39 +109,14 @@ void paint_buffer_params_values(ParamBlock& p) {
   c.flush();
 }
 
-void buffer_params_display(ParamBlock& p) {
-  paint_menu(BUFFER_PARAMS_SCREEN);
-  paint_buffer_params_values(p);
-  show_message("");
-  paint_buffer_status(p);
-  paint_prompt();
-}
-
-void buffer_params_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  show_message("");
-  next_menu = MENU_PARAMS;
-  switch (key) {
-    case '1': enter_start(p); break;
-    case '2': enter_end(p); break;
-    case '3': enter_length(p); break;
-    case '4': set_field_text(p.input_file, edit_text_field(VALUE_COL, 8, p, FILE_NAME_LEN)); break;
-    case '5': set_field_text(p.output_file, edit_text_field(VALUE_COL, 9, p, FILE_NAME_LEN)); break;
-    case '6': p.com_port = edit_text_field(VALUE_COL, 10, p, 1) == "2" ? 2 : 1; break;
-    case '7': p.beep_on = p.beep_on == 0 ? 1 : 0; break;
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '?':
-      show_help_sequence({9}, p);
-      paint_menu(BUFFER_PARAMS_SCREEN);
-      break;
-    default: break;  // no meaning here, and no beep either
-  }
-  paint_buffer_params_values(p);
-  paint_buffer_status(p);
-  paint_prompt();
-}
+const Menu buffer_params_menu = {
+    .id = MENU_PARAMS,
+    .screen = &BUFFER_PARAMS_SCREEN,
+    .help = {9},
+    .show = paint_values_and_status,
+    .refresh = paint_values_and_status,
+    .keys = BUFFER_PARAMS_KEYS,
+    .other_keys = ignore_key,  // no meaning here, and no beep either
+};
 
 }  // namespace talveros

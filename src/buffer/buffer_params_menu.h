@@ -3,16 +3,10 @@
 // each key.
 #pragma once
 
-#include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
-extern const MenuScreen BUFFER_PARAMS_SCREEN;
-
-void buffer_params_display(ParamBlock& p);
-void buffer_params_key(KeyCode key, ParamBlock& p);
 // The eight values at column 31 of rows 5 to 11 (and the highest address at column 51 of row 6).
 void paint_buffer_params_values(ParamBlock& p);
 

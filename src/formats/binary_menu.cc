@@ -2,9 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/directory_listing.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "formats/binary_file.h"
 #include "formats/file_menu.h"
@@ -42,42 +41,40 @@ void write_binary(ParamBlock& pb) {
   finish_output(*out, write_binary_bytes(*out, pc_buffer, pb.buf_start, pb.buf_end), "Datei geschrieben.");
 }
 
-void binary_display(ParamBlock& pb) {
-  paint_menu(BINARY_SCREEN);
-  show_names(pb);
-  show_message("");
+namespace {
+
+void paint_names_and_status(ParamBlock& pb) {
   paint_buffer_status(pb);
-  paint_prompt();
+  show_names(pb);
 }
 
-void binary_key(KeyCode key, ParamBlock& pb) {
-  hide_cursor();
-  show_message("");
-  next_menu = MENU_BINARY;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '1': read_binary(pb); break;
-    case '2':
-      if (confirm_write("Wollen Sie die Datei abspeichern (J/N) ? ")) write_binary(pb);
-      break;
-    case '3': set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); break;
-    case '4': set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); break;
-    case '5':
-      list_directory(pb);
-      paint_menu(BINARY_SCREEN);
-      break;
-    case '?':
-      show_help_sequence({5}, pb);
-      paint_menu(BINARY_SCREEN);
-      break;
-    default: beep(pb); break;
-  }
-  paint_buffer_status(pb);
-  show_names(pb);
-  paint_prompt();
-}
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); }
+
+constexpr MenuKey BINARY_KEYS[] = {
+    {.key = '1', .action = read_binary},
+    {.key = '2',
+     .action = [](ParamBlock& pb) {
+       if (confirm_write("Wollen Sie die Datei abspeichern (J/N) ? ")) write_binary(pb);
+     }},
+    {.key = '3', .action = enter_input_name},
+    {.key = '4', .action = enter_output_name},
+    {.key = '5',
+     .action = [](ParamBlock& pb) {
+       list_directory(pb);
+       paint_menu(BINARY_SCREEN);
+     }},
+};
+
+}  // namespace
+
+const Menu binary_menu = {
+    .id = MENU_BINARY,
+    .screen = &BINARY_SCREEN,
+    .help = {5},
+    .show = paint_names_and_status,
+    .refresh = paint_names_and_status,
+    .keys = BINARY_KEYS,
+};
 
 }  // namespace talveros

@@ -1,5 +1,6 @@
 #include "formats/file_menu.h"
 
+#include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "app/screen_text.h"
 #include "platform/file_services.h"
@@ -21,6 +22,7 @@ void show_file_name(int col, int row, std::string_view name) {
 }
 
 std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb) {
+  console().mark_busy();
   std::string name = file_name(pb.input_file);
   if (name.empty()) {
     show_message("Kein Dateiname angegeben.");
@@ -32,18 +34,20 @@ std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb) {
 }
 
 std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb) {
+  console().mark_busy();
   std::string name = file_name(pb.output_file);
   if (name.empty()) {
     show_message("Kein Dateiname angegeben.");
     return nullptr;
   }
-  auto out = file_services().create_output(name);
+  auto out = file_services().create_output(name, &console_key_watch());
   if (!out) show_message("Fehler beim Einrichten der Datei.");
   return out;
 }
 
 void finish_output(ByteSink& out, bool written, std::string_view done_text) {
-  bool ok = out.finish() && written;
+  bool ok = written && out.finish();
+  if (!ok) out.discard();
   show_message(ok ? done_text : "Fehler beim Schreiben.");
 }
 

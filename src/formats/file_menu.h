@@ -27,12 +27,13 @@ Progress progress_at(int col);
 // "Datei nicht gefunden." is on the message line.
 std::unique_ptr<ByteSource> open_input_file(const ParamBlock& pb);
 
-// The file named in output_file, created or truncated; null once "Kein Dateiname angegeben." or
-// "Fehler beim Einrichten der Datei." is on the message line.
+// The output named in output_file; null once "Kein Dateiname angegeben." or "Fehler beim
+// Einrichten der Datei." is on the message line. A file gets its new content only at
+// finish_output; a FIFO or device that stops taking data is given up with ESC.
 std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb);
 
-// Closes the written file and reports: done_text, or "Fehler beim Schreiben." when the writer
-// failed or the last block could not be stored on closing (a full disk).
+// Closes the output and reports: done_text, or "Fehler beim Schreiben." when the writer failed
+// or the file could not be completed (a full disk); an existing file then keeps its old content.
 void finish_output(ByteSink& out, bool written, std::string_view done_text);
 
 // The file name from a settings text area.

@@ -2,9 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/directory_listing.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "formats/file_menu.h"
 #include "formats/intel_hex_reader.h"
@@ -45,42 +44,43 @@ void write_intel_hex(ParamBlock& pb) {
   finish_output(*out, written, "Hex-Datei geschrieben.");
 }
 
-void intel_display(ParamBlock& pb) {
-  hide_cursor();
-  show_message("Bitte warten ...                                                            ");
-  paint_menu(INTEL_SCREEN);
-  show_values(pb);
-  show_message("");
+namespace {
+
+void paint_values_and_status(ParamBlock& pb) {
   paint_buffer_status(pb);
-  paint_prompt();
+  show_values(pb);
 }
 
-void intel_key(KeyCode key, ParamBlock& pb) {
-  hide_cursor();
-  show_message("");
-  next_menu = MENU_INTEL;
-  switch (key) {
-    case KEY_ESC: next_menu = MENU_MAIN; break;
-    case '1': read_intel_hex(pb); break;
-    case '2':
-      if (confirm_write("Wollen Sie die Datei abspeichern (J/N) ?")) write_intel_hex(pb);
-      break;
-    case '3': set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); break;
-    case '4': set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); break;
-    case '5': pb.intel_offset = parse_hex(edit_text_field(28, 9, pb, 5).c_str()) & 0xFFFFF; break;
-    case '6':
-      list_directory(pb);
-      paint_menu(INTEL_SCREEN);
-      break;
-    case '?':
-      show_help_sequence({8, 37, 38}, pb);
-      paint_menu(INTEL_SCREEN);
-      break;
-    default: beep(pb); break;
-  }
-  paint_buffer_status(pb);
-  show_values(pb);
-  paint_prompt();
-}
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); }
+void enter_offset(ParamBlock& pb) { pb.intel_offset = parse_hex(edit_text_field(28, 9, pb, 5).c_str()) & 0xFFFFF; }
+
+constexpr MenuKey INTEL_KEYS[] = {
+    {.key = '1', .action = read_intel_hex},
+    {.key = '2',
+     .action = [](ParamBlock& pb) {
+       if (confirm_write("Wollen Sie die Datei abspeichern (J/N) ?")) write_intel_hex(pb);
+     }},
+    {.key = '3', .action = enter_input_name},
+    {.key = '4', .action = enter_output_name},
+    {.key = '5', .action = enter_offset},
+    {.key = '6',
+     .action = [](ParamBlock& pb) {
+       list_directory(pb);
+       paint_menu(INTEL_SCREEN);
+     }},
+};
+
+}  // namespace
+
+const Menu intel_hex_menu = {
+    .id = MENU_INTEL,
+    .screen = &INTEL_SCREEN,
+    .help = {8, 37, 38},
+    .show = paint_values_and_status,
+    .refresh = paint_values_and_status,
+    .keys = INTEL_KEYS,
+    .painting_notice = "Bitte warten ...                                                            ",
+};
 
 }  // namespace talveros

@@ -2,90 +2,94 @@
 
 #include <algorithm>
 
+#include "formats/intel_hex_records.h"
 #include "formats/load_state.h"
 
 namespace talveros {
 namespace {
 
-constexpr uint32_t ADDRESS_MASK = 0xFFFFF;  // the buffer's 20-bit address space
+using Event = IntelHexDecoder::Event;
 
-// Finds the next start mark; false at the end of the input (load_state says why).
-bool next_record(ByteSource& in) {
-  for (;;) {
-    int c = in.get();
-    if (c == ':') return true;
-    if (c == END_OF_STREAM) {
-      load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
-      return false;
-    }
-  }
-}
+void end_of_input(const ByteSource& in) { load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END; }
 
 }  // namespace
 
 int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, int32_t offset,
                        const Progress& progress) {
   const uint32_t limit = static_cast<uint32_t>(std::clamp(buffer_size, 0, buffer.size()));
-  const uint32_t base_offset = static_cast<uint32_t>(offset) & ADDRESS_MASK;
+  const uint32_t base_offset = static_cast<uint32_t>(offset) & INTEL_HEX_ADDRESS_MASK;
   uint32_t segment_base = 0;
+  uint32_t address = 0;  // of the next data byte
   ProgressCounter counter(progress);
+  IntelHexDecoder decoder;
   load_state = LOAD_GO;
 
-  while (next_record(in)) {
-    load_sum = 0;
-    int count = read_hex_pair(in);
-    int address_high = read_hex_pair(in);
-    int address_low = read_hex_pair(in);
-    uint32_t address = (base_offset + static_cast<uint32_t>((address_high & 0xFF) << 8 | (address_low & 0xFF)) +
-                        segment_base) & ADDRESS_MASK;
-    counter.record(address);
-    if (load_state != LOAD_GO) break;
+  // A data byte is stored only below the limit; the check comes before its pair is read.
+  auto check_room = [&](int index) {
+    if (index < decoder.count() && address >= limit) load_state = LOAD_BEYOND_BUFFER;
+  };
 
-    if (count == 0) {
-      load_state = LOAD_DONE;  // an empty record ends the file, whatever its type
+  while (load_state == LOAD_GO) {
+    int c = in.get();
+    if (c == END_OF_STREAM) {
+      end_of_input(in);
       break;
     }
-    int type = read_hex_pair(in);
-    if (load_state != LOAD_GO) break;
-    switch (type) {
-      case 0x00:
-        for (int i = 0; i < count; ++i, ++address) {
-          if (address >= limit) {
-            load_state = LOAD_BEYOND_BUFFER;
-            break;
-          }
-          int value = read_hex_pair(in);
-          if (load_state != LOAD_GO) break;  // a broken pair is not stored
-          buffer.write(static_cast<int32_t>(address), static_cast<uint8_t>(value));
-        }
+    switch (decoder.feed(static_cast<uint8_t>(c))) {
+      case Event::NONE:
+      case Event::RECORD_OK:
         break;
-      case 0x01:
+      case Event::HEADER:
+        address = (base_offset + decoder.address() + segment_base) & INTEL_HEX_ADDRESS_MASK;
+        counter.record(address);
+        if (decoder.count() == 0) load_state = LOAD_DONE;  // an empty record ends the file, whatever its type
+        break;
+      case Event::END:
         load_state = LOAD_DONE;  // the rest of the end record is not read
         break;
-      case 0x02:
-      case 0x04: {
-        // The segment (02) or linear (04) base, always two pairs whatever the count says. Both
-        // go through the same 20-bit sum, so a linear base of 10000H and above wraps.
-        int high = read_hex_pair(in);
-        int low = load_state == LOAD_GO ? read_hex_pair(in) : 0;
-        if (load_state != LOAD_GO) break;
-        uint32_t value = static_cast<uint32_t>(high << 8 | low);
-        segment_base = (type == 0x02 ? value << 4 : value << 16) & ADDRESS_MASK;
+      case Event::TYPE:
+        switch (decoder.type()) {
+          case INTEL_HEX_DATA:
+            check_room(0);
+            break;
+          case INTEL_HEX_SEGMENT:
+          case INTEL_HEX_LINEAR:
+          // Start addresses (03, 05): checked like any record, nothing for the buffer.
+          case INTEL_HEX_SEGMENT_START:
+          case INTEL_HEX_LINEAR_START:
+            break;
+          default:
+            load_state = LOAD_BAD_HEX;
+            break;
+        }
         break;
-      }
-      case 0x03:
-      case 0x05:
-        // Start addresses: checked like any record, nothing for the buffer.
-        for (int i = 0; i < count && load_state == LOAD_GO; ++i) read_hex_pair(in);
+      case Event::DATA:
+        buffer.write(static_cast<int32_t>(address), decoder.value());
+        ++address;  // no wrap inside a record: past FFFFFH lies beyond any buffer
+        check_room(decoder.data_index() + 1);
         break;
-      default:
+      case Event::BASE:
+        // Segment (02) and linear (04) bases go through the same 20-bit sum, so a linear base
+        // of 10000H and above wraps.
+        segment_base = decoder.base();
+        break;
+      case Event::BAD_CHECKSUM:
+        load_state = LOAD_BAD_SUM;
+        break;
+      case Event::BAD_DIGIT:
         load_state = LOAD_BAD_HEX;
+        // The count and address pairs are all read before any is looked at: a file that ends
+        // within them ends early, even after a broken pair.
+        if (decoder.header_pairs_left() > 0) {
+          for (int i = 0; i < 2 * decoder.header_pairs_left(); ++i) {
+            if (in.get() == END_OF_STREAM) {
+              end_of_input(in);
+              break;
+            }
+          }
+        }
         break;
     }
-    if (load_state != LOAD_GO) break;
-    read_hex_pair(in);
-    if (load_state == LOAD_GO && (load_sum & 0xFF) != 0) load_state = LOAD_BAD_SUM;
-    if (load_state != LOAD_GO) break;
   }
   return load_state;
 }

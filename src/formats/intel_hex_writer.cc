@@ -1,8 +1,9 @@
 #include "formats/intel_hex_writer.h"
 
 #include <algorithm>
+#include <string_view>
 
-#include "formats/hex_text.h"
+#include "formats/intel_hex_records.h"
 
 namespace talveros {
 
@@ -10,47 +11,28 @@ bool write_intel_hex_records(ByteSink& out, const PcBuffer& buffer, int32_t firs
                              int32_t offset, const Progress& progress) {
   first = std::max(first, 0);
   last = std::min(last, buffer.size() - 1);
-  uint32_t file_address = static_cast<uint32_t>(offset) & 0xFFFFF;
-  uint32_t last_segment = 0;
-  int32_t room = 15 - static_cast<int32_t>(file_address % 16);
+  IntelHexPlan plan(static_cast<uint32_t>(offset), int64_t{last} - first + 1);
   ProgressCounter counter(progress);
-  const uint8_t* bytes = buffer.data();
+  const uint8_t* bytes = buffer.data() + first;
+  // A segment record, a data record of 16 bytes, their line ends.
+  char text[INTEL_HEX_SEGMENT_RECORD_LENGTH + intel_hex_record_length(16) + 2 * RECORD_LINE_END.size()];
 
-  for (int32_t address = first; address <= last && !out.failed();) {
-    int32_t n = std::min(last - address, 15);
-    if (n > room) {
-      n = room;
-      room = 15;
+  IntelHexPiece piece;
+  while (!out.failed() && plan.next(piece)) {
+    char* p = text;
+    if (piece.new_segment) {
+      p += encode_intel_hex_segment(p, piece.segment);
+      p = std::copy(RECORD_LINE_END.begin(), RECORD_LINE_END.end(), p);
     }
-    uint32_t segment = (file_address & 0xF0000) >> 4;
-    if (segment != last_segment) {
-      out.write(":02000002");
-      put_hex_byte(out, static_cast<uint8_t>(segment >> 8));
-      put_hex_byte(out, 0);
-      put_hex_byte(out, static_cast<uint8_t>(0xFC - (segment >> 8)));
-      put_line_end(out);
-      last_segment = segment;
-    }
-    uint8_t count = static_cast<uint8_t>(n + 1);
-    uint8_t sum = static_cast<uint8_t>(count + (file_address >> 8) + file_address);
-    out.put(':');
-    put_hex_byte(out, count);
-    put_hex_byte(out, static_cast<uint8_t>(file_address >> 8));
-    put_hex_byte(out, static_cast<uint8_t>(file_address));
-    put_hex_byte(out, 0);
-    for (int i = 0; i < count; ++i) {
-      uint8_t b = bytes[address++];
-      sum = static_cast<uint8_t>(sum + b);
-      put_hex_byte(out, b);
-    }
-    file_address = (file_address + count) & 0xFFFFF;
-    put_hex_byte(out, static_cast<uint8_t>(-sum));
-    put_line_end(out);
-    counter.record(static_cast<uint32_t>(address));
+    p += encode_intel_hex_record(p, INTEL_HEX_DATA, static_cast<uint16_t>(piece.address), bytes + piece.offset,
+                                 static_cast<size_t>(piece.count));
+    p = std::copy(RECORD_LINE_END.begin(), RECORD_LINE_END.end(), p);
+    out.write(std::string_view(text, static_cast<size_t>(p - text)));
+    counter.record(static_cast<uint32_t>(first + piece.offset + piece.count));
   }
   if (!out.flush()) return false;
-  out.write(":00000001FF");
-  put_line_end(out);
+  out.write(INTEL_HEX_END_RECORD);
+  out.write(RECORD_LINE_END);
   return out.flush();
 }
 

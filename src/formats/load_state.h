@@ -1,10 +1,12 @@
-// The state shared by the Intel-Hex and S-record readers: the verdict of the read so far, the
-// running sum of the record being read, and the pair reader both formats are built from.
+// The state shared by the Intel-Hex and S-record readers: the verdict of the read so far, and
+// the pair reader of the S-record reader with its running sum (the Intel-Hex reader decodes its
+// records with the record codec).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "formats/hex_pairs.h"
 #include "platform/byte_stream.h"
 
 namespace talveros {
@@ -23,14 +25,6 @@ extern uint16_t load_sum;
 // The message line text for a final load_state.
 std::string_view load_message(int16_t state);
 
-namespace detail {
-inline int hex_digit(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;  // lower-case letters included: the files are written in upper case
-}
-}  // namespace detail
-
 // Reads two characters and returns the byte they spell, or -1 when one is not an upper-case
 // hexadecimal digit (load_state LOAD_BAD_HEX). At the end of the input it sets LOAD_EARLY_END,
 // on a read error LOAD_FILE_ERROR, and returns 0 without touching load_sum; otherwise the value
@@ -42,8 +36,7 @@ inline int read_hex_pair(ByteSource& in) {
     load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
     return 0;
   }
-  int h = detail::hex_digit(high), l = detail::hex_digit(low);
-  int value = (h < 0 || l < 0) ? -1 : h * 16 + l;
+  int value = hex_pair_value(high, low);
   if (value < 0) load_state = LOAD_BAD_HEX;
   load_sum = static_cast<uint16_t>(load_sum + value);
   return value;

@@ -2,9 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/directory_listing.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "formats/file_menu.h"
 #include "formats/load_state.h"
@@ -58,55 +57,63 @@ void write_srecord(ParamBlock& pb, int kind, uint32_t first_address) {
   finish_output(*out, written, "Hex-Datei geschrieben.");
 }
 
-void srec_display(ParamBlock& pb) {
-  hide_cursor();
-  show_message("Bitte warten ...                                                            ");
-  paint_menu(SREC_SCREEN);
-  show_values(pb);
-  show_message("");
+namespace {
+
+void paint_values_and_status(ParamBlock& pb) {
   paint_buffer_status(pb);
-  paint_prompt();
+  show_values(pb);
 }
 
-void srec_key(KeyCode key, ParamBlock& pb) {
-  hide_cursor();
-  show_message("");
-  next_menu = MENU_SREC;
-  switch (key) {
-    case KEY_ESC: next_menu = MENU_MAIN; break;
-    case '1': read_srecord(pb); break;
-    case '2':
-      if (static_cast<uint32_t>(pb.s1_offset) > 0xFFFF) {
-        show_message("Ungueltige Speicheradresse (max. 0FFFF hex im S1-Format zulaessig) !");
-      } else if (confirm_write(WRITE_QUESTION)) {
-        write_srecord(pb, 1, static_cast<uint32_t>(pb.s1_offset));
-      }
-      break;
-    case '3':
-      if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 2, static_cast<uint32_t>(pb.s2_offset) & 0xFFFFFF);
-      break;
-    case '4':
-      if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 3, static_cast<uint32_t>(pb.s3_offset));
-      break;
-    case '5': pb.s1_offset = parse_hex(edit_text_field(34, 9, pb, 5).c_str()) & 0xFFFFF; break;
-    case '6': pb.s2_offset = parse_hex(edit_text_field(33, 10, pb, 6).c_str()) & 0xFFFFFF; break;
-    case '7': pb.s3_offset = parse_hex(edit_text_field(31, 11, pb, 8).c_str()); break;
-    case '8': set_field_text(pb.input_file, edit_text_field(31, 12, pb, 30)); break;
-    case '9': set_field_text(pb.output_file, edit_text_field(31, 13, pb, 30)); break;
-    case 'A':
-    case 'a':
-      list_directory(pb);
-      paint_menu(SREC_SCREEN);
-      break;
-    case '?':
-      show_help_sequence({6, 34, 35, 36}, pb);
-      paint_menu(SREC_SCREEN);
-      break;
-    default: beep(pb); break;
+// S1 records carry 16-bit addresses: an offset beyond FFFFH cannot be written as S1.
+void write_s1(ParamBlock& pb) {
+  if (static_cast<uint32_t>(pb.s1_offset) > 0xFFFF) {
+    show_message("Ungueltige Speicheradresse (max. 0FFFF hex im S1-Format zulaessig) !");
+  } else if (confirm_write(WRITE_QUESTION)) {
+    write_srecord(pb, 1, static_cast<uint32_t>(pb.s1_offset));
   }
-  paint_buffer_status(pb);
-  show_values(pb);
-  paint_prompt();
 }
+
+void write_s2(ParamBlock& pb) {
+  if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 2, static_cast<uint32_t>(pb.s2_offset) & 0xFFFFFF);
+}
+
+void write_s3(ParamBlock& pb) {
+  if (confirm_write(WRITE_QUESTION)) write_srecord(pb, 3, static_cast<uint32_t>(pb.s3_offset));
+}
+
+void enter_s1_offset(ParamBlock& pb) { pb.s1_offset = parse_hex(edit_text_field(34, 9, pb, 5).c_str()) & 0xFFFFF; }
+void enter_s2_offset(ParamBlock& pb) { pb.s2_offset = parse_hex(edit_text_field(33, 10, pb, 6).c_str()) & 0xFFFFFF; }
+void enter_s3_offset(ParamBlock& pb) { pb.s3_offset = parse_hex(edit_text_field(31, 11, pb, 8).c_str()); }
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(31, 12, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(31, 13, pb, 30)); }
+
+constexpr MenuKey SREC_KEYS[] = {
+    {.key = '1', .action = read_srecord},
+    {.key = '2', .action = write_s1},
+    {.key = '3', .action = write_s2},
+    {.key = '4', .action = write_s3},
+    {.key = '5', .action = enter_s1_offset},
+    {.key = '6', .action = enter_s2_offset},
+    {.key = '7', .action = enter_s3_offset},
+    {.key = '8', .action = enter_input_name},
+    {.key = '9', .action = enter_output_name},
+    {.key = 'A',
+     .action = [](ParamBlock& pb) {
+       list_directory(pb);
+       paint_menu(SREC_SCREEN);
+     }},
+};
+
+}  // namespace
+
+const Menu srecord_menu = {
+    .id = MENU_SREC,
+    .screen = &SREC_SCREEN,
+    .help = {6, 34, 35, 36},
+    .show = paint_values_and_status,
+    .refresh = paint_values_and_status,
+    .keys = SREC_KEYS,
+    .painting_notice = "Bitte warten ...                                                            ",
+};
 
 }  // namespace talveros

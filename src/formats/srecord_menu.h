@@ -4,12 +4,9 @@
 #include <cstdint>
 
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
-void srec_display(ParamBlock& pb);
-void srec_key(KeyCode key, ParamBlock& pb);
 void read_srecord(ParamBlock& pb);
 // kind 1, 2 or 3 (S1, S2, S3); first_address is the file address of the byte at buf_start.
 void write_srecord(ParamBlock& pb, int kind, uint32_t first_address);

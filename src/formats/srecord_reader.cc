@@ -24,17 +24,28 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
   // Tools that write no start address end the file with a record count (S5/S6) instead of an
   // end record; such a file is complete when the count matches the data records read.
   bool counted_to_here = false;
+  // Text between records is skipped, so an "S9" inside any text would end a read with success.
+  // A file is taken as S-records only once it has a data record, or when its end record starts
+  // a line (a file of no data at all); anything else is a format error.
+  int before = '\n';  // the character read before c; the start of the file counts as a line end
   int c = in.get();
 
   while (load_state == LOAD_GO) {
-    while (c != 'S' && c != END_OF_STREAM) c = in.get();
+    while (c != 'S' && c != END_OF_STREAM) {
+      before = c;
+      c = in.get();
+    }
     if (c == END_OF_STREAM) {
-      load_state = in.failed() ? LOAD_FILE_ERROR : counted_to_here ? LOAD_DONE : LOAD_EARLY_END;
+      load_state = in.failed()         ? LOAD_FILE_ERROR
+                   : !counted_to_here  ? LOAD_EARLY_END
+                   : data_records > 0  ? LOAD_DONE
+                                       : LOAD_BAD_HEX;
       break;
     }
     int type = in.get();
     if (type == '7' || type == '8' || type == '9') {
-      load_state = LOAD_DONE;  // nothing more of the end record is read
+      // nothing more of the end record is read
+      load_state = data_records > 0 || before == '\n' || before == '\r' ? LOAD_DONE : LOAD_BAD_HEX;
       break;
     }
     if (type == '5' || type == '6') {
@@ -45,15 +56,18 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
       read_hex_pair(in);
       if (load_state == LOAD_GO && (load_sum & 0xFF) != 0xFF) load_state = LOAD_BAD_SUM;
       counted_to_here = value == (data_records & (type == '5' ? 0xFFFF : 0xFFFFFF));
+      before = 0;
       c = in.get();
       continue;
     }
     if (type == '0' || type == '4') {
       skip_line(in);
+      before = '\n';
       c = in.get();
       continue;
     }
     if (type != '1' && type != '2' && type != '3') {
+      before = 'S';
       c = type;  // not a record: text between records, which may itself hold the next 'S'
       continue;
     }
@@ -88,6 +102,7 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
       read_hex_pair(in);
       if (load_state == LOAD_GO && (load_sum & 0xFF) != 0xFF) load_state = LOAD_BAD_SUM;
     }
+    before = 0;
     c = in.get();
   }
   return load_state;

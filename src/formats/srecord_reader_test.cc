@@ -68,6 +68,11 @@ TEST_F(SrecordReader, RecordsLoadAtTheirOffsetWithTheKindsWrap) {
       {"S6 count", srec('1', 0, 2, {5}) + srec('6', 1, 3, {}), {}, 0x80000, LOAD_DONE, {{0, {5}}}},
       {"count too short for data reads none", "S1030000FC\r\n" + S9, {}, 0x80000, LOAD_DONE, {}},
       {"highest byte of the buffer", srec('1', 0xFFFF, 2, {9}) + S9, {}, 0x10000, LOAD_DONE, {{0xFFFF, {9}}}},
+      {"end record inside text after the data", srec('1', 0, 2, {1}) + "the end: " + S9, {}, 0x80000, LOAD_DONE,
+       {{0, {1}}}},
+      {"no data but an end record at the start of a line", srec('0', 0, 2, {'H'}) + "note\n" + S9, {}, 0x80000,
+       LOAD_DONE, {}},
+      {"nothing but the end record", S9, {}, 0x80000, LOAD_DONE, {}},
   });
 }
 
@@ -80,6 +85,11 @@ TEST_F(SrecordReader, FailuresKeepWhatWasStoredBefore) {
       {"data after the count", srec('5', 0, 2, {}) + srec('1', 0, 2, {1}), {}, 0x80000, LOAD_EARLY_END, {{0, {1}}}},
       {"file ends inside a record", "S1060000010", {}, 0x80000, LOAD_EARLY_END, {{0, {1}}}},
       {"file ends after the S", "S", {}, 0x80000, LOAD_EARLY_END, {}},
+      // Not S-records at all, though an end record hides in the text.
+      {"no record, an S9 inside a line", "GPS90 and S7 notes\r\n", {}, 0x80000, LOAD_BAD_HEX, {}},
+      {"header, then an S9 inside a line", srec('0', 0, 2, {'H'}) + "see S9030000FC\r\n", {}, 0x80000,
+       LOAD_BAD_HEX, {}},
+      {"a count of no records and nothing else", srec('5', 0, 2, {}), {}, 0x80000, LOAD_BAD_HEX, {}},
       {"lower-case digits", srec('1', 0, 2, {1}) + "S1060001aa0203F3\r\n", {}, 0x80000, LOAD_BAD_HEX, {{0, {1}}}},
       {"count longer than the line", "S1130000010203\r\n" + S9, {}, 0x80000, LOAD_BAD_HEX, {{0, {1, 2, 3}}}},
       {"wrong checksum keeps the record's bytes", "S1060000010203F4\r\n" + S9, {}, 0x80000, LOAD_BAD_SUM,

@@ -71,6 +71,8 @@ class ByteSink {
   bool failed() const { return failed_; }
   // Flushes and releases the destination (closes the file); false when anything was lost.
   virtual bool finish() { return flush(); }
+  // Gives the output up unfinished: a file that was to be replaced keeps its old content.
+  virtual void discard() {}
 
  protected:
   // Takes the bytes [data, data + n); sets failed_ when they cannot be stored.

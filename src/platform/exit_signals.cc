@@ -1,6 +1,7 @@
 #include "platform/exit_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #include "platform/terminal_posix.h"
 
@@ -16,11 +17,29 @@ void on_exit_signal(int sig) {
   raise(sig);
 }
 
-void on_crash_signal(int sig) {
+// Signals whose default action ends the program and that nobody sends to ask for a quit: the
+// program leaves the terminal usable and then dies of the signal as it would have anyway.
+void on_fatal_signal(int sig) {
   restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+constexpr std::initializer_list<int> kQuitSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+constexpr std::initializer_list<int> kFatalSignals = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 }  // namespace
 
@@ -28,16 +47,24 @@ void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);
-  // Block the other exit signals while one is being handled, so the save runs once.
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&sa.sa_mask, s);
+  // While one is handled, the other quit signals wait, so that the save runs once; a stop or
+  // continue would put raw mode back under the handler's feet.
+  for (int s : kQuitSignals) sigaddset(&sa.sa_mask, s);
+  sigaddset(&sa.sa_mask, SIGTSTP);
+  sigaddset(&sa.sa_mask, SIGCONT);
   sa.sa_handler = on_exit_signal;
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &sa, nullptr);
+  for (int s : kQuitSignals) sigaction(s, &sa, nullptr);
 
-  struct sigaction crash = {};
-  sigemptyset(&crash.sa_mask);
-  crash.sa_handler = on_crash_signal;
-  crash.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &crash, nullptr);
+  struct sigaction fatal = {};
+  sigemptyset(&fatal.sa_mask);
+  sigaddset(&fatal.sa_mask, SIGTSTP);
+  sigaddset(&fatal.sa_mask, SIGCONT);
+  fatal.sa_handler = on_fatal_signal;
+  fatal.sa_flags = SA_RESETHAND;
+  for (int s : kFatalSignals) sigaction(s, &fatal, nullptr);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &fatal, nullptr);
+#endif
 
   // A printer pipe or a serial device that goes away must give an error, not kill the program.
   signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
-// How the program leaves on signals: SIGTERM, SIGHUP and SIGINT end it like a normal quit (the
-// handler given here saves and says goodbye, then exits); crash signals restore the terminal and
-// re-raise so that the default action (core dump) still happens.
+// How the program leaves on signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end it like a normal quit
+// (the handler given here saves and says goodbye, then exits); every other signal that would end
+// it (a crash, SIGUSR1, SIGALRM, ...) restores the terminal and re-raises, so that the default
+// action (death by the signal, a core dump) still happens.
 #pragma once
 
 namespace talveros {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/byte_stream.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 
@@ -31,8 +32,11 @@ class FileServices {
   virtual ~FileServices() = default;
   // A readable regular file, or null (missing, a directory, no permission).
   virtual std::unique_ptr<ByteSource> open_input(std::string_view dos_name) = 0;
-  // The file created or truncated for writing, or null.
-  virtual std::unique_ptr<ByteSink> create_output(std::string_view dos_name) = 0;
+  // The output of that name, or null. A regular file (or a new one) gets its new content only
+  // when finish() succeeds: until then, and after any failure, the old file is untouched. A FIFO
+  // or a device is written directly; while it takes no data, a key that keys says gives the wait
+  // up ends the write as failed. A system console is never opened.
+  virtual std::unique_ptr<ByteSink> create_output(std::string_view dos_name, KeyWatch* keys = nullptr) = 0;
   // The entries matching a search pattern (a directory part and a wildcard pattern),
   // sorted by name; empty when nothing matches or the path is unusable.
   virtual std::vector<DirectoryEntry> find_entries(std::string_view spec) = 0;

@@ -7,11 +7,17 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/device_write_posix.h"
 #include "platform/dos_names.h"
 #include "platform/file_services.h"
+#include "platform/file_services_posix.h"
+#include "platform/safe_file.h"
+#include "platform/serial_port_posix.h"
 
 namespace talveros {
 namespace {
+
+std::string consoles_file = "/proc/consoles";
 
 class FdSource final : public ByteSource {
  public:
@@ -37,14 +43,16 @@ class FdSource final : public ByteSource {
   uint8_t block_[64 * 1024];
 };
 
-class FdSink final : public ByteSink {
+// A FIFO or a device: written directly, non-blocking, so that a reader that stops taking data
+// holds the program only until ESC is pressed.
+class DeviceSink final : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  ~FdSink() override { finish(); }
+  DeviceSink(int fd, KeyWatch* keys) : fd_(fd), keys_(keys) {}
+  ~DeviceSink() override { finish(); }
   bool finish() override {
     bool ok = flush();
     if (fd_ >= 0) {
-      if (close(fd_) != 0) failed_ = true;
+      if (close(fd_) != 0 && errno != EINTR) failed_ = true;
       fd_ = -1;
     }
     return ok && !failed_;
@@ -52,18 +60,38 @@ class FdSink final : public ByteSink {
 
  private:
   void store(const uint8_t* data, size_t n) override {
-    while (n > 0 && fd_ >= 0) {
-      ssize_t done = ::write(fd_, data, n);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        failed_ = true;
-        return;
-      }
-      data += done;
-      n -= static_cast<size_t>(done);
-    }
+    if (fd_ < 0 || !write_watching_keys(fd_, data, n, keys_)) failed_ = true;
   }
   int fd_;
+  KeyWatch* keys_;
+};
+
+// A regular file (or a new one): replaced only once the whole content is written.
+class SafeFileSink final : public ByteSink {
+ public:
+  bool begin(const std::string& path) { return writer_.begin(path.c_str()); }
+  // Without a finish the old file stays.
+  ~SafeFileSink() override { writer_.discard(); }
+  bool finish() override {
+    if (!finished_) {
+      finished_ = true;
+      committed_ = flush() && writer_.commit();
+      if (!committed_) writer_.discard();
+    }
+    return committed_;
+  }
+  void discard() override {
+    if (!finished_) writer_.discard();
+    finished_ = true;
+  }
+
+ private:
+  void store(const uint8_t* data, size_t n) override {
+    if (!writer_.write(data, n)) failed_ = true;
+  }
+  SafeFileWriter writer_;
+  bool finished_ = false;
+  bool committed_ = false;
 };
 
 // Whether the user may not write the entry, judged from its mode bits as the owner, a group
@@ -93,15 +121,24 @@ class PosixFileServices final : public FileServices {
     return std::make_unique<FdSource>(fd);
   }
 
-  std::unique_ptr<ByteSink> create_output(std::string_view dos_name) override {
+  std::unique_ptr<ByteSink> create_output(std::string_view dos_name, KeyWatch* keys) override {
     if (dos_name.empty()) return nullptr;
     std::string path = path_for_writing(dos_name);
+    struct stat st;
+    bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return nullptr;
+    if (!exists || S_ISREG(st.st_mode)) {
+      auto sink = std::make_unique<SafeFileSink>();
+      if (!sink->begin(path)) return nullptr;
+      return sink;
+    }
+    // A system console (a server's serial console) would get the data over its log.
+    if (S_ISCHR(st.st_mode) && is_system_console(path, consoles_file.c_str())) return nullptr;
     // Non-blocking open: a FIFO nobody reads fails at once (ENXIO) instead of hanging the
-    // program; the writes themselves block as usual.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    // program; the descriptor stays non-blocking for the writes that watch the keyboard.
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<FdSink>(fd);
+    return std::make_unique<DeviceSink>(fd, keys);
   }
 
   std::vector<DirectoryEntry> find_entries(std::string_view spec) override {
@@ -154,5 +191,7 @@ FileServices* current = &posix_services;
 
 FileServices& file_services() { return *current; }
 void set_file_services(FileServices* services) { current = services ? services : &posix_services; }
+
+void set_output_consoles_file(std::string path) { consoles_file = std::move(path); }
 
 }  // namespace talveros

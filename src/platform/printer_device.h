@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_watch.h"
+
 namespace talveros {
 
 // An open printer. Writes are buffered; after the first failed write the stream reports an error
@@ -48,10 +50,13 @@ struct PrinterPlaces {
 // The name with its trailing blanks removed if it is one of PRN, LPT1-LPT3, COM1, COM2; else "".
 std::string printer_device_name(std::string_view name);
 
-// Opens the printer of that name; nullptr when it cannot be opened.
-std::unique_ptr<PrinterStream> open_printer(std::string_view name);
+// Opens the printer of that name; nullptr when it cannot be opened. While a device, FIFO or the
+// print queue takes no data, a key that keys (may be null) says gives the wait up ends the
+// printout with a device error.
+std::unique_ptr<PrinterStream> open_printer(std::string_view name, KeyWatch* keys = nullptr);
 // The system's own mapping behind open_printer (printer_device_posix.cc).
-std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces& places);
+std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces& places,
+                                                   KeyWatch* keys = nullptr);
 
 // The places used by open_printer from now on.
 void set_printer_places(const PrinterPlaces& places);

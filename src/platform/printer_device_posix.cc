@@ -7,53 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string>
 
-#include "platform/serial_port_posix.h"
+#include "platform/device_write_posix.h"
 #include "platform/printer_device.h"
+#include "platform/serial_port_posix.h"
 
 namespace talveros {
 namespace {
 
 constexpr size_t BUFFER_BYTES = 4096;
 
-// Writes all of data, or returns false. A reader that has gone away (lp ended early) must show as a
-// write error, not end the program, so SIGPIPE is held back in this thread while writing and a
-// SIGPIPE raised by the write is taken off again.
-bool write_all(int fd, const char* data, size_t size) {
-  sigset_t pipe_set, old_set;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
-  sigset_t pending;
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE);
-
-  bool ok = true;
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-
-  if (!ok && errno == EPIPE && !was_pending) {
-    timespec zero{};
-    sigtimedwait(&pipe_set, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
-  return ok;
-}
-
 // A file, FIFO or device opened by path.
 class FdPrinter : public PrinterStream {
  public:
-  explicit FdPrinter(int fd) : fd_(fd) {
+  FdPrinter(int fd, KeyWatch* keys) : fd_(fd), keys_(keys) {
     buffer_.reserve(BUFFER_BYTES);
     // A serial line gets our bytes as they are: its output processing (LF to CR LF) would double
     // the CR of every line end. The line's own set-up comes back at close.
@@ -73,7 +41,10 @@ class FdPrinter : public PrinterStream {
 
   void flush() override {
     if (fd_ < 0) return;
-    if (!error_ && !buffer_.empty() && !write_all(fd_, buffer_.data(), buffer_.size())) error_ = true;
+    if (!error_ && !buffer_.empty() && !write_watching_keys(fd_, buffer_.data(), buffer_.size(), keys_)) {
+      error_ = true;
+      given_up_ = errno == ECANCELED;
+    }
     buffer_.clear();
   }
 
@@ -81,7 +52,11 @@ class FdPrinter : public PrinterStream {
     if (fd_ < 0) return;
     flush();
     if (restore_tty_) {
-      tcdrain(fd_);
+      // A printout given up leaves nothing queued for a line that takes no data.
+      if (error_)
+        tcflush(fd_, TCOFLUSH);
+      else
+        tcdrain(fd_);
       tcsetattr(fd_, TCSANOW, &saved_tty_);
     }
     if (::close(fd_) != 0 && errno != EINTR) error_ = true;
@@ -95,9 +70,11 @@ class FdPrinter : public PrinterStream {
   // What follows the close of the descriptor (the print queue waits for lp here).
   virtual void finish() {}
   bool error_ = false;
+  bool given_up_ = false;  // the user ended a wait for the device with ESC
 
  private:
   int fd_;
+  KeyWatch* keys_;
   std::string buffer_;
   termios saved_tty_{};
   bool restore_tty_ = false;
@@ -106,12 +83,15 @@ class FdPrinter : public PrinterStream {
 // The print queue: lp reading the text from a pipe.
 class QueuePrinter final : public FdPrinter {
  public:
-  QueuePrinter(int fd, pid_t pid) : FdPrinter(fd), pid_(pid) {}
+  QueuePrinter(int fd, pid_t pid, KeyWatch* keys) : FdPrinter(fd, keys), pid_(pid) {}
   ~QueuePrinter() override { close(); }
 
  private:
   void finish() override {
     if (pid_ <= 0) return;
+    // A printout given up is no print job: lp ends without handing on what it got, and it need
+    // not read to its end first.
+    if (given_up_) kill(pid_, SIGTERM);
     int status = 0;
     pid_t r;
     do {
@@ -125,9 +105,11 @@ class QueuePrinter final : public FdPrinter {
 };
 
 // Opens an existing path: a regular file for appending, anything else (FIFO, device) for writing.
-// A FIFO without a reader does not make the program wait: it cannot be opened. A system console
-// (a server's serial console as COM1, say) would get the printout over its log: it is never opened.
-std::unique_ptr<PrinterStream> open_path(const std::string& path, const PrinterPlaces& places) {
+// A FIFO without a reader does not make the program wait: it cannot be opened; the descriptor
+// stays non-blocking, so that a reader that stops taking data holds the printout only until ESC.
+// A system console (a server's serial console as COM1, say) would get the printout over its log:
+// it is never opened.
+std::unique_ptr<PrinterStream> open_path(const std::string& path, const PrinterPlaces& places, KeyWatch* keys) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return nullptr;
   if (S_ISCHR(st.st_mode) && is_system_console(path, places.consoles.c_str())) return nullptr;
@@ -136,28 +118,22 @@ std::unique_ptr<PrinterStream> open_path(const std::string& path, const PrinterP
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
   } else {
     fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      int flags = fcntl(fd, F_GETFL);
-      if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-      }
-    }
   }
   if (fd < 0) return nullptr;
-  return std::make_unique<FdPrinter>(fd);
+  return std::make_unique<FdPrinter>(fd, keys);
 }
 
-std::unique_ptr<PrinterStream> open_first(const std::vector<std::string>& paths, const PrinterPlaces& places) {
+std::unique_ptr<PrinterStream> open_first(const std::vector<std::string>& paths, const PrinterPlaces& places,
+                                          KeyWatch* keys) {
   for (const std::string& path : paths) {
-    if (auto printer = open_path(path, places)) return printer;
+    if (auto printer = open_path(path, places, keys)) return printer;
   }
   return nullptr;
 }
 
 // Starts the queue command with the text pipe as its standard input and its own output thrown
 // away (it must not write over the screen). A command that cannot be started opens nothing.
-std::unique_ptr<PrinterStream> open_queue(const std::vector<std::string>& command) {
+std::unique_ptr<PrinterStream> open_queue(const std::vector<std::string>& command, KeyWatch* keys) {
   if (command.empty()) return nullptr;
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -206,23 +182,26 @@ std::unique_ptr<PrinterStream> open_queue(const std::vector<std::string>& comman
     }
     return nullptr;
   }
-  return std::make_unique<QueuePrinter>(text[1], pid);
+  // Our end of the pipe is non-blocking: an lp that stops reading is given up with ESC.
+  fcntl(text[1], F_SETFL, fcntl(text[1], F_GETFL) | O_NONBLOCK);
+  return std::make_unique<QueuePrinter>(text[1], pid, keys);
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterStream> open_printer_device(std::string_view given, const PrinterPlaces& places) {
+std::unique_ptr<PrinterStream> open_printer_device(std::string_view given, const PrinterPlaces& places,
+                                                   KeyWatch* keys) {
   std::string name = printer_device_name(given);
   if (name.empty()) return nullptr;
 
   struct stat st;
-  if (lstat(name.c_str(), &st) == 0) return open_path(name, places);
+  if (lstat(name.c_str(), &st) == 0) return open_path(name, places, keys);
 
-  if (name == "PRN" || name == "LPT1") return open_queue(places.queue_command);
-  if (name == "LPT2") return open_first(places.lpt2, places);
-  if (name == "LPT3") return open_first(places.lpt3, places);
-  if (name == "COM1") return open_first(places.com1, places);
-  return open_first(places.com2, places);
+  if (name == "PRN" || name == "LPT1") return open_queue(places.queue_command, keys);
+  if (name == "LPT2") return open_first(places.lpt2, places, keys);
+  if (name == "LPT3") return open_first(places.lpt3, places, keys);
+  if (name == "COM1") return open_first(places.com1, places, keys);
+  return open_first(places.com2, places, keys);
 }
 
 }  // namespace talveros

@@ -7,8 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
+#include "testing/pipe_keys.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -73,6 +76,38 @@ TEST_F(PrinterDevice, RegularFileIsAppendedToAlsoBehindASymlink) {
   ASSERT_EQ(symlink("out/paper", "LPT3"), 0);
   EXPECT_EQ(print("LPT3", "\r\n\f"), 1);
   EXPECT_EQ(dir.read_file("out/paper"), "x\r\n\f");
+}
+
+// A printer that stops taking data (a FIFO nobody reads, a print queue that reads nothing) holds
+// the printout only until ESC: it then ends with a device error, and the queue's job is ended.
+TEST_F(PrinterDevice, StalledPrinterIsGivenUpWithEsc) {
+  ASSERT_EQ(mkfifo("LPT1", 0644), 0);
+  int reader = open("LPT1", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* name;
+    const char* printer;
+  } cases[] = {{"a FIFO in the working directory", "LPT1"}, {"the print queue", "PRN"}};
+  use_queue({"sleep", "30"});
+  for (const auto& c : cases) {
+    testing::PipeKeys keys;
+    keys.type("\x1b");
+    auto printing = std::async(std::launch::async, [&] {
+      auto printer = open_printer(c.printer, &keys);
+      if (!printer) return -1;
+      printer->write(std::string(1 << 20, 'p'));  // far more than a pipe holds
+      printer->close();
+      return printer->error() ? 0 : 1;
+    });
+    if (printing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      close(reader);  // releases the FIFO's writer; the queue's ends after its 30 s
+      printing.wait();
+      FAIL() << c.name << ": ESC did not end the wait";
+    }
+    EXPECT_EQ(printing.get(), 0) << c.name;
+    EXPECT_EQ(keys.asked(), 1) << c.name;
+  }
+  close(reader);
 }
 
 // An entry in the working directory is the printer, even when it cannot be opened: then the name

@@ -231,8 +231,7 @@ class PosixSerialPort : public SerialPort {
 }  // namespace
 
 std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* reason) {
-  const std::string& chosen = com_port == 1 ? com1_ : com2_;
-  std::string path = chosen.empty() ? serial_port_path(com_port) : chosen;
+  std::string path = serial_port_path(com_port, names_);
   std::string shown = path;
   char target[PATH_MAX];
   ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
@@ -257,7 +256,8 @@ std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* r
   return std::make_unique<PosixSerialPort>(fd, shown);
 }
 
-std::string serial_port_path(int com_port) {
+std::string serial_port_path(int com_port, const PortNames& names) {
+  if (!names.of(com_port).empty()) return names.of(com_port);
   const char* entry = com_port == 1 ? "COM1" : "COM2";
   struct stat st;
   if (lstat(entry, &st) == 0) return entry;

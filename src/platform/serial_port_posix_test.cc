@@ -46,6 +46,12 @@ class PosixPort : public ::testing::Test {
 TEST_F(PosixPort, NamesResolveToTheEntryInTheWorkingDirectory) {
   EXPECT_EQ(serial_port_path(1), "COM1");
   EXPECT_EQ(serial_port_path(2), "/dev/ttyS1");  // only named, never opened here
+  // A device named for the run comes before the entry; the other port keeps the usual rule.
+  const PortNames com1_named{"/dev/ttyUSB0", ""}, com2_named{"", "/dev/serial/by-id/usb-x"};
+  EXPECT_EQ(serial_port_path(1, com1_named), "/dev/ttyUSB0");
+  EXPECT_EQ(serial_port_path(2, com1_named), "/dev/ttyS1");
+  EXPECT_EQ(serial_port_path(1, com2_named), "COM1");
+  EXPECT_EQ(serial_port_path(2, com2_named), "/dev/serial/by-id/usb-x");
   EXPECT_EQ(console_device_names("ttyS0                -W- (EC p a)    4:64\ntty0 -WU (E  p  )    4:1\n"),
             (std::vector<std::string>{"ttyS0", "tty0"}));
   const int speeds[][2] = {{300, 300}, {9600, 9600}, {19200, 19200}, {14400, 19200}, {0, 19200}, {-1, 19200}};
@@ -103,9 +109,29 @@ TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
     EXPECT_LE(reason.size(), BREAK_REASON_WIDTH);
   }
   // Another path for COM1 given to the opener replaces the entry in the working directory.
-  EXPECT_EQ(PosixSerialOpener("/nonexistent/ttyACM0").open(1, &reason), nullptr);
+  EXPECT_EQ(PosixSerialOpener({"/nonexistent/ttyACM0", ""}).open(1, &reason), nullptr);
   EXPECT_EQ(reason, "COM1 nicht gefunden (/nonexistent/ttyACM0)");
-  EXPECT_NE(PosixSerialOpener(slave_path).open(1, &reason), nullptr);
+  EXPECT_NE(PosixSerialOpener({slave_path, ""}).open(1, &reason), nullptr);
+}
+
+TEST_F(PosixPort, ANamedDeviceIsOpenedInsteadOfTheEntry) {
+  int named_master = -1, named_slave = -1;
+  ASSERT_EQ(openpty(&named_master, &named_slave, nullptr, nullptr, nullptr), 0);
+  std::string named = ttyname(named_slave);
+  close(named_slave);
+  PosixSerialOpener opener({named, ""});
+  std::string reason;
+  auto port = opener.open(1, &reason);
+  ASSERT_NE(port, nullptr) << reason;
+  EXPECT_EQ(port->name(), named);
+  ASSERT_TRUE(port->configure(19200));
+  const uint8_t out[] = {'X', '\r'};
+  ASSERT_EQ(port->write(out, 2, Millis(100)), PortWrite::WRITTEN);
+  char buf[8] = {};
+  EXPECT_EQ(read(named_master, buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), "X\r");
+  EXPECT_NE(open_com1(), nullptr);  // the COM1 entry's pty was left alone
+  close(named_master);
 }
 
 TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {

@@ -1,5 +1,7 @@
 // The controlling terminal in raw mode. Construction switches the tty to raw mode and the alternate
-// screen; restore() (also run from the exit and crash signal handlers) puts everything back.
+// screen; restore() (also run from the exit and crash signal handlers) puts everything back. A stop
+// (SIGTSTP) puts it back for the shell too, and continuing (SIGCONT) sets it up again and wakes the
+// key wait as a size change does, so that the picture is painted anew.
 #pragma once
 
 #include <termios.h>

@@ -104,7 +104,7 @@ bool print_device_chip_list(ParamBlock& p, ChipList list) {
     show_message("Kein Druckername angegeben.");
     return true;
   }
-  std::unique_ptr<PrinterStream> printer = open_printer(name);
+  std::unique_ptr<PrinterStream> printer = open_printer(name, &console_key_watch());
   if (!printer) {
     show_message("Ungueltiger Druckername.");
     return true;

@@ -5,7 +5,7 @@
 
 #include "app/param_block.h"
 #include "platform/printer_device.h"
-#include "serial/key_watch.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 

@@ -3,9 +3,8 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/help_pages.h"
 #include "app/input_fields.h"
-#include "app/menu_ids.h"
+#include "app/menu.h"
 #include "app/screen.h"
 #include "app/screen_text.h"
 #include "platform/printer_device.h"
@@ -13,6 +12,7 @@
 #include "print/chip_list_printout.h"
 
 namespace talveros {
+namespace {
 
 const MenuScreen PRINT_SCREEN = {
     8,
@@ -26,13 +26,9 @@ const MenuScreen PRINT_SCREEN = {
      "  4 = Druckername     :        (PRN, LPT1, LPT2, LPT3, COM1, COM2)",
      "  5 = Zeilen pro Seite: xxx    (0 = kein Seitenvorschub)"}};
 
-namespace {
-
 constexpr int VALUE_COL = 27;
 constexpr int NAME_ROW = 10;
 constexpr int LINES_ROW = 11;
-constexpr int HELP_PAGE = 2;
-constexpr int HELP_PAGE_MORE = 33;
 
 void enter_printer_name(ParamBlock& p) {
   std::string text = edit_text_field(VALUE_COL, NAME_ROW, p, 4);
@@ -44,6 +40,24 @@ void enter_lines_per_page(ParamBlock& p) {
   std::string text = edit_text_field(VALUE_COL, LINES_ROW, p, 3);
   p.lines_per_page = parse_decimal(text.c_str());
 }
+
+// A broken connection sends the user to the main menu, which reports it.
+void print_list(ParamBlock& p, ChipList list) {
+  if (!print_device_chip_list(p, list)) next_menu = MENU_MAIN;
+}
+
+void paint_values_and_status(ParamBlock& p) {
+  paint_print_values(p);
+  paint_buffer_status(p);
+}
+
+constexpr MenuKey PRINT_KEYS[] = {
+    {.key = '1', .action = print_buffer},
+    {.key = '2', .action = [](ParamBlock& p) { print_list(p, ChipList::FULL); }},
+    {.key = '3', .action = [](ParamBlock& p) { print_list(p, ChipList::USER); }},
+    {.key = '4', .action = enter_printer_name},
+    {.key = '5', .action = enter_lines_per_page},
+};
 
 }  // namespace
 
@@ -77,49 +91,15 @@ void paint_print_values(ParamBlock& p) {
   c.flush();
 }
 
-void print_display(ParamBlock& p) {
-  paint_menu(PRINT_SCREEN);
-  paint_print_values(p);
-  show_message("");
-  paint_buffer_status(p);
-  paint_prompt();
-}
-
-void print_key(KeyCode key, ParamBlock& p) {
-  show_message("");
-  next_menu = MENU_PRINT;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '?':
-      if (show_help_page_more(HELP_PAGE, p) == KEY_SPACE) show_help_page(HELP_PAGE_MORE, p);
-      paint_menu(PRINT_SCREEN);
-      break;
-    case '1':
-      print_buffer(p);
-      break;
-    case '2':
-    case '3':
-      if (!print_device_chip_list(p, key == '2' ? ChipList::FULL : ChipList::USER)) {
-        next_menu = MENU_MAIN;  // the main loop reports the broken connection
-        return;
-      }
-      break;
-    case '4':
-      enter_printer_name(p);
-      break;
-    case '5':
-      enter_lines_per_page(p);
-      break;
-    default:
-      beep(p);
-      break;
-  }
-  paint_buffer_status(p);
-  paint_print_values(p);
-  paint_prompt();
-}
+// Unlike most menus, its keys leave the cursor shown.
+const Menu print_menu = {
+    .id = MENU_PRINT,
+    .screen = &PRINT_SCREEN,
+    .help = {2, 33},
+    .show = paint_values_and_status,
+    .refresh = paint_values_and_status,
+    .keys = PRINT_KEYS,
+    .key_cursor = KeyCursor::UNTOUCHED,
+};
 
 }  // namespace talveros

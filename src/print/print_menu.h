@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
-#include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
-
-extern const MenuScreen PRINT_SCREEN;
 
 // A signed decimal number as typed: leading blanks and tabs skipped, an optional sign, the digits
 // up to the first other character; no digits give 0. Values beyond 16 bits are cut to the limits.
@@ -17,8 +13,5 @@ int16_t parse_decimal(const char* text);
 
 // Brings lines_per_page into 0..999 (anything else becomes 0) and paints both settings.
 void paint_print_values(ParamBlock& p);
-
-void print_display(ParamBlock& p);
-void print_key(KeyCode key, ParamBlock& p);
 
 }  // namespace talveros

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/screen.h"
+#include "formats/hex_pairs.h"
 #include "remote/device_text.h"
 
 namespace talveros {
@@ -66,10 +67,8 @@ bool choose_by_letter(KeyCode key, ParamBlock& p, int position) {
     line_state = LINE_FAULT;
     return false;
   }
-  static constexpr char HEX[] = "0123456789ABCDEF";
   selected_number = static_cast<uint8_t>(number);
-  p.param_line[position] = HEX[number & 0x0F];
-  p.param_line[position - 1] = HEX[(number >> 4) & 0x0F];
+  put_hex_pair(p.param_line + position - 1, static_cast<uint8_t>(number));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/screen.h"
 #include "remote/remote_link.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 
 namespace talveros {
 namespace {
@@ -21,7 +22,6 @@ const MenuScreen device_params_screen = {5,
                                           "  3 = Vcc-Grenzwerttest:           "}};
 
 constexpr int VALUE_COLUMN = 37;
-constexpr int INSERTION_AT = 1, IDENTIFICATION_AT = 3, VCC_AT = 5;
 
 char digit_of(uint8_t value) { return static_cast<char>('0' + std::min<uint8_t>(value, 9)); }
 
@@ -53,24 +53,20 @@ void leave_on_break() {
 
 void build_device_params_line(ParamBlock& p, uint8_t insertion, uint8_t identification,
                               uint8_t vcc) {
-  char* l = p.param_line;
-  l[0] = 'L';
-  l[INSERTION_AT] = digit_of(insertion);
-  l[2] = ',';
-  l[IDENTIFICATION_AT] = digit_of(identification);
-  l[4] = ',';
-  l[VCC_AT] = digit_of(vcc);
-  l[6] = '\r';
+  put_line_template(p, LINE_DEVICE_PARAMS);
+  p.param_line[DEVICE_INSERTION_AT] = digit_of(insertion);
+  p.param_line[DEVICE_IDENTIFICATION_AT] = digit_of(identification);
+  p.param_line[DEVICE_VCC_AT] = digit_of(vcc);
   p.param_from = 0;
-  p.param_to = 6;
+  p.param_to = static_cast<int16_t>(line_last(LINE_DEVICE_PARAMS));
 }
 
 char next_vcc_digit(char digit) { return digit >= '0' && digit < '3' ? digit + 1 : '0'; }
 
 void paint_device_params(ParamBlock& p) {
-  put_value(6, on_off(p.param_line[INSERTION_AT]));
-  put_value(7, on_off(p.param_line[IDENTIFICATION_AT]));
-  put_value(8, vcc_text(p.param_line[VCC_AT]));
+  put_value(6, on_off(p.param_line[DEVICE_INSERTION_AT]));
+  put_value(7, on_off(p.param_line[DEVICE_IDENTIFICATION_AT]));
+  put_value(8, vcc_text(p.param_line[DEVICE_VCC_AT]));
   console().flush();
 }
 
@@ -81,9 +77,8 @@ void device_params_menu_display(ParamBlock& p) {
     leave_on_break();
     return;
   }
-  build_device_params_line(p, static_cast<uint8_t>(p.response[2]),
-                           static_cast<uint8_t>(p.response[3]),
-                           static_cast<uint8_t>(p.response[4]));
+  DeviceParamsReply reply(p);
+  build_device_params_line(p, reply.insertion_test(), reply.identification(), reply.vcc_limit_test());
   paint_menu(device_params_screen);
   paint_device_params(p);
   show_message("");
@@ -100,15 +95,15 @@ void device_params_menu_key(KeyCode key, ParamBlock& p) {
       next_menu = MENU_REMOTE;
       break;
     case '1':
-      p.param_line[INSERTION_AT] = toggled(p.param_line[INSERTION_AT]);
+      p.param_line[DEVICE_INSERTION_AT] = toggled(p.param_line[DEVICE_INSERTION_AT]);
       remote_send_line(p);
       break;
     case '2':
-      p.param_line[IDENTIFICATION_AT] = toggled(p.param_line[IDENTIFICATION_AT]);
+      p.param_line[DEVICE_IDENTIFICATION_AT] = toggled(p.param_line[DEVICE_IDENTIFICATION_AT]);
       remote_send_line(p);
       break;
     case '3':
-      p.param_line[VCC_AT] = next_vcc_digit(p.param_line[VCC_AT]);
+      p.param_line[DEVICE_VCC_AT] = next_vcc_digit(p.param_line[DEVICE_VCC_AT]);
       remote_send_line(p);
       break;
     case '?':

@@ -7,6 +7,7 @@
 #include "remote/device_text.h"
 #include "remote/remote_link.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 
 namespace talveros {
 namespace {
@@ -15,16 +16,16 @@ constexpr int DATA_COLUMN = 61, ADDRESS_COLUMN = 70;
 constexpr int RAM_ROW = 18, CHIP_ROW = 19;
 
 // A data field whose first character is ':' shows a blank there.
-void put_data(const ParamBlock& p, int from, int row) {
-  std::string data(p.response + from, 4);
+void put_data(std::string_view field, int row) {
+  std::string data(field);
   if (data[0] == ':') data[0] = ' ';
   goto_xy(DATA_COLUMN, row);
   console().put(device_text(data));
 }
 
-void put_address(const ParamBlock& p, int from, int row) {
+void put_address(std::string_view field, int row) {
   goto_xy(ADDRESS_COLUMN, row);
-  console().put(device_text(std::string_view(p.response + from, 5)));
+  console().put(device_text(field));
 }
 
 }  // namespace
@@ -32,14 +33,15 @@ void put_address(const ParamBlock& p, int from, int row) {
 void paint_error_details(const ParamBlock& p) {
   paint_data_box();
   set_bold();
-  if (p.response[2] == ':') {
-    put_data(p, 2, CHIP_ROW);
-    put_address(p, 7, CHIP_ROW);
+  ErrorDetailsReply details(p);
+  if (details.chip_only()) {
+    put_data(details.first_data(), CHIP_ROW);
+    put_address(details.first_address(), CHIP_ROW);
   } else {
-    put_data(p, 2, RAM_ROW);
-    put_address(p, 7, RAM_ROW);
-    put_data(p, 18, CHIP_ROW);
-    put_address(p, 23, CHIP_ROW);
+    put_data(details.first_data(), RAM_ROW);
+    put_address(details.first_address(), RAM_ROW);
+    put_data(details.second_data(), CHIP_ROW);
+    put_address(details.second_address(), CHIP_ROW);
   }
   set_normal();
   console().flush();

@@ -12,6 +12,7 @@
 #include "remote/device_text.h"
 #include "remote/error_details.h"
 #include "remote/function_run.h"
+#include "remote/replies.h"
 #include "remote/remote_link.h"
 #include "remote/status_query.h"
 #include "remote/split_function.h"
@@ -33,14 +34,14 @@ constexpr const char ERASE_KINDS[] =
     "SSchaltkreis nicht geloescht !\0";
 
 constexpr FunctionMember MEMBERS[] = {
-    {MENU_COPY, "Copy", 'C', true, 0, COMPARE_FAILED, ""},
-    {MENU_BLANK, "Blank", 'B', false, 0, "Schaltkreis nicht geloescht !", ""},
-    {MENU_VERIFY, "Verify", 'V', true, 0, COMPARE_FAILED, VCC_KINDS},
-    {MENU_ERASE, "Erase", 'E', false, 0, nullptr, ERASE_KINDS},
-    {MENU_PROGRAM, "Programmieren", 'P', true, 0, COMPARE_FAILED, PROGRAM_KINDS},
-    {MENU_FILL, "Fill", 'F', true, 0, nullptr, ""},
-    {MENU_ADDSUM, "Additive Summe", 'A', false, 2, nullptr, ""},
-    {MENU_CRCSUM, "Zyklische Summe", 'K', false, 3, nullptr, ""},
+    {MENU_COPY, "Copy", FN_COPY, true, 0, COMPARE_FAILED, ""},
+    {MENU_BLANK, "Blank", FN_BLANK, false, 0, "Schaltkreis nicht geloescht !", ""},
+    {MENU_VERIFY, "Verify", FN_VERIFY, true, 0, COMPARE_FAILED, VCC_KINDS},
+    {MENU_ERASE, "Erase", FN_ERASE, false, 0, nullptr, ERASE_KINDS},
+    {MENU_PROGRAM, "Programmieren", FN_PROGRAM, true, 0, COMPARE_FAILED, PROGRAM_KINDS},
+    {MENU_FILL, "Fill", FN_FILL, true, 0, nullptr, ""},
+    {MENU_ADDSUM, "Additive Summe", FN_ADD_SUM, false, 2, nullptr, ""},
+    {MENU_CRCSUM, "Zyklische Summe", FN_CRC_SUM, false, 3, nullptr, ""},
 };
 
 // A failure on the chip of a member that has no message of its own: the wait message must not
@@ -77,10 +78,12 @@ std::string_view line_field(const ParamBlock& p, int at) { return {p.param_line 
 
 // The right half of the status field: the split name and the RAM start from the status block.
 void paint_split_status(const ParamBlock& p) {
-  int from = p.response[SPLIT_NAME_FIRST] == ' ' ? SPLIT_NAME_FIRST + 1 : SPLIT_NAME_FIRST;
+  StatusBlockReply status(p);
+  std::string_view split_name = status.split_name();
+  if (split_name[0] == ' ') split_name.remove_prefix(1);
   set_bold();
-  put_at(STATUS_RIGHT_COLUMN, 23, std::string_view(p.response + from, SPLIT_NAME_LAST - from + 1));
-  put_at(STATUS_RIGHT_COLUMN, 24, std::string_view(p.response + 29, 5));
+  put_at(STATUS_RIGHT_COLUMN, 23, split_name);
+  put_at(STATUS_RIGHT_COLUMN, 24, status.ram_start());
   set_normal();
   console().flush();
 }
@@ -96,9 +99,10 @@ void display_with_ram(ParamBlock& p, const FunctionMember& m) {
   paint_menu_over(screen);
   paint_chip_status_labels(p);
   paint_split_labels(p);
-  put_at(VALUE_COLUMN, 6, std::string_view(p.response + 29, 5));
-  put_at(VALUE_COLUMN, 7, std::string_view(p.response + 45, 5));
-  put_at(VALUE_COLUMN, 8, std::string_view(p.response + 61, 5));
+  StatusBlockReply status(p);
+  put_at(VALUE_COLUMN, 6, status.ram_start());
+  put_at(VALUE_COLUMN, 7, status.chip_start());
+  put_at(VALUE_COLUMN, 8, status.chip_end());
   // Split problems stay on the message line: the user must see them before running a function.
   const char* split_problem = "";
   if (!split_default(p, SPLIT_ROW)) split_problem = SPLIT_NAME_PROBLEM;
@@ -122,8 +126,8 @@ void display_without_ram(ParamBlock& p, const FunctionMember& m) {
   show_message("");
   paint_menu_over(without_ram_screen(m));
   paint_chip_status_labels(p);
-  put_at(VALUE_COLUMN, 6, line_field(p, LINE_CHIP_START));
-  put_at(VALUE_COLUMN, 7, line_field(p, LINE_CHIP_END));
+  put_at(VALUE_COLUMN, 6, line_field(p, FUNCTION_CHIP_START_AT));
+  put_at(VALUE_COLUMN, 7, line_field(p, FUNCTION_CHIP_END_AT));
   paint_chip_status(p);
   show_message("");
   paint_prompt();
@@ -143,7 +147,7 @@ constexpr const char* BAD_CHIP_END = "Falsche Schaltkreis-Endadresse eingegeben 
 bool has_failure_messages(const FunctionMember& m) { return m.chip_failed || *m.kind_messages; }
 
 void report_chip_failure(ParamBlock& p, const FunctionMember& m) {
-  const char* message = chip_failure_message(m, p.response[14]);
+  const char* message = chip_failure_message(m, ErrorReport(p.response).failure_letter());
   show_message(message ? message : NOT_EXECUTED);
   if (has_failure_messages(m)) show_error_details(p);
 }
@@ -163,19 +167,19 @@ const char* chip_failure_message(const FunctionMember& m, char kind) {
 }
 
 void build_function_line(ParamBlock& p, const FunctionMember& m) {
+  StatusBlockReply status(p);
+  put_line_template(p, LINE_FUNCTION);
   char* l = p.param_line;
-  std::memcpy(l + LINE_RAM_START, p.response + 29, 5);
-  std::memcpy(l + LINE_CHIP_START, p.response + 45, 5);
-  std::memcpy(l + LINE_CHIP_END, p.response + 61, 5);
-  l[2] = l[8] = l[14] = ',';
-  l[20] = '\r';
-  p.param_to = 20;
+  std::copy(status.ram_start().begin(), status.ram_start().end(), l + FUNCTION_RAM_START_AT);
+  std::copy(status.chip_start().begin(), status.chip_start().end(), l + FUNCTION_CHIP_START_AT);
+  std::copy(status.chip_end().begin(), status.chip_end().end(), l + FUNCTION_CHIP_END_AT);
+  p.param_to = static_cast<int16_t>(line_last(LINE_FUNCTION));
   if (m.with_ram) {
-    l[0] = m.letter;
-    p.param_from = FORM_WITH_RAM_FROM;
+    l[FUNCTION_LETTER_AT] = m.letter;
+    p.param_from = FUNCTION_LETTER_AT;
   } else {
-    l[8] = m.letter;
-    p.param_from = FORM_WITHOUT_RAM_FROM;
+    l[FUNCTION_SHORT_FIRST] = m.letter;
+    p.param_from = FUNCTION_SHORT_FIRST;
   }
 }
 
@@ -194,17 +198,17 @@ bool enter_address(ParamBlock& p, int at, int column, int row) {
   show_message("");
   put_at(column, row, line_field(p, at));
   console().flush();
-  // Index 8 holds the comma in the long form and the letter in the short one.
-  bool with_ram = p.param_line[8] == ',';
-  p.param_from = with_ram ? FORM_WITH_RAM_FROM : FORM_WITHOUT_RAM_FROM;
-  p.param_to = 20;
+  // The short form's first index holds the comma in the long form and the letter in the short one.
+  bool with_ram = p.param_line[FUNCTION_SHORT_FIRST] == ',';
+  p.param_from = with_ram ? FUNCTION_LETTER_AT : FUNCTION_SHORT_FIRST;
+  p.param_to = static_cast<int16_t>(line_last(LINE_FUNCTION));
   if (!remote_send_line(p) || line_state != LINE_OK) return false;
   set_bold();
-  put_at(22, 24, line_field(p, LINE_CHIP_START));
+  put_at(22, 24, line_field(p, FUNCTION_CHIP_START_AT));
   console().put(" - ");
-  put_at(30, 24, line_field(p, LINE_CHIP_END));
+  put_at(30, 24, line_field(p, FUNCTION_CHIP_END_AT));
   // Only the form with RAM has the right half of the status field that labels the RAM start.
-  if (with_ram) put_at(STATUS_RIGHT_COLUMN, 24, line_field(p, LINE_RAM_START));
+  if (with_ram) put_at(STATUS_RIGHT_COLUMN, 24, line_field(p, FUNCTION_RAM_START_AT));
   set_normal();
   console().flush();
   return true;
@@ -247,19 +251,19 @@ void function_menu_key(KeyCode key, ParamBlock& p, int id) {
       break;
     case '2':
       if (m->with_ram)
-        address_key(p, LINE_RAM_START, 6, BAD_RAM_START);
+        address_key(p, FUNCTION_RAM_START_AT, 6, BAD_RAM_START);
       else
-        address_key(p, LINE_CHIP_START, 6, BAD_CHIP_START);
+        address_key(p, FUNCTION_CHIP_START_AT, 6, BAD_CHIP_START);
       break;
     case '3':
       if (m->with_ram)
-        address_key(p, LINE_CHIP_START, 7, BAD_CHIP_START);
+        address_key(p, FUNCTION_CHIP_START_AT, 7, BAD_CHIP_START);
       else
-        address_key(p, LINE_CHIP_END, 7, BAD_CHIP_END);
+        address_key(p, FUNCTION_CHIP_END_AT, 7, BAD_CHIP_END);
       break;
     case '4':
       if (m->with_ram)
-        address_key(p, LINE_CHIP_END, 8, BAD_CHIP_END);
+        address_key(p, FUNCTION_CHIP_END_AT, 8, BAD_CHIP_END);
       else
         beep(p);
       break;
@@ -267,7 +271,7 @@ void function_menu_key(KeyCode key, ParamBlock& p, int id) {
       if (m->with_ram) {
         clear_error_details();
         std::string digit = edit_hex_field(SPLIT_COLUMN, SPLIT_ROW, p, 1);
-        p.param_line[1] = digit.empty() ? '0' : digit[0];
+        p.param_line[FUNCTION_SPLIT_AT] = digit.empty() ? '0' : digit[0];
         if (remote_send_line(p)) split_check(p);
       } else {
         beep(p);

@@ -27,13 +27,6 @@ const FunctionMember* function_member(int id);
 // The message for a chip failure of this kind: the kind's own, else the general one, else null.
 const char* chip_failure_message(const FunctionMember& member, char kind);
 
-// Line positions of the fields, and where each form's sent part begins.
-inline constexpr int LINE_RAM_START = 3;
-inline constexpr int LINE_CHIP_START = 9;
-inline constexpr int LINE_CHIP_END = 15;
-inline constexpr int FORM_WITH_RAM_FROM = 0;
-inline constexpr int FORM_WITHOUT_RAM_FROM = 8;
-
 // The function line from the status block in response, the letter at index 0 (with RAM) or 8.
 void build_function_line(ParamBlock& p, const FunctionMember& member);
 // Puts 1 to 5 hex digits right-aligned with leading zeros into line indices at..at+4.

@@ -7,6 +7,7 @@
 
 #include "app/menu_ids.h"
 #include "remote/device_params_menu.h"
+#include "remote/commands.h"
 #include "remote/function_menu.h"
 #include "remote/function_run.h"
 #include "remote/split_function.h"
@@ -42,8 +43,8 @@ TEST(AddressDigits, RightAlignedWithLeadingZeros) {
   for (auto& c : cases) {
     ParamBlock p{};
     std::memcpy(p.param_line, "P0,12345,ABCDE,07FFF\r", 21);
-    put_address_digits(p, LINE_CHIP_START, c.typed);
-    EXPECT_EQ(std::string(p.param_line + LINE_CHIP_START, 5), c.field) << c.typed;
+    put_address_digits(p, FUNCTION_CHIP_START_AT, c.typed);
+    EXPECT_EQ(std::string(p.param_line + FUNCTION_CHIP_START_AT, 5), c.field) << c.typed;
     EXPECT_EQ(std::string(p.param_line, 9), "P0,12345,") << c.typed;
     EXPECT_EQ(std::string(p.param_line + 14, 7), ",07FFF\r") << c.typed;
   }

@@ -5,13 +5,15 @@
 #include "app/screen.h"
 #include "remote/remote_link.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 
 namespace talveros {
 
-RunOutcome classify_error_report(const char* r) {
-  if (r[2] == 'W') return RunOutcome::ADDRESSES_REFUSED;
-  if (r[20] == '!') return RunOutcome::CHIP_FAILED;
-  switch (r[2]) {
+RunOutcome classify_error_report(const char* response) {
+  ErrorReport report(response);
+  if (report.kind() == 'W') return RunOutcome::ADDRESSES_REFUSED;
+  if (report.chip_failed()) return RunOutcome::CHIP_FAILED;
+  switch (report.kind()) {
     case 'N': return RunOutcome::NOT_INSERTED;
     case 'D': return RunOutcome::REVERSED;
     case 'S': return RunOutcome::NO_IDENTIFIER;
@@ -43,7 +45,7 @@ void function_run(ParamBlock& p) {
   bool answered = remote_short_wait(p, CMD_EXECUTE);
   show_cursor();
   if (!answered) return;
-  if (p.response[2] == '*') {
+  if (reply_status(p) == STATUS_COMPLETED) {
     if (remote_notice == 0) remote_notice = -1;
     next_menu = current_menu == MENU_TYPE_ALL ? MENU_REMOTE : MENU_SUM_RESULT;
     return;

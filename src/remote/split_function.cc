@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
+#include "remote/replies.h"
 
 namespace talveros {
 
@@ -61,7 +62,7 @@ const char* split_name(bool byte_list, char digit) {
 }
 
 bool split_default(ParamBlock& p, int row) {
-  char digit = split_digit_of_name(p.response + SPLIT_NAME_FIRST);
+  char digit = split_digit_of_name(StatusBlockReply(p).split_name().data());
   bool known = digit != 0;
   if (!known) {
     show_message(SPLIT_NAME_PROBLEM);
@@ -70,13 +71,13 @@ bool split_default(ParamBlock& p, int row) {
   goto_xy(DIGIT_COLUMN, row);
   console().put_char(static_cast<uint8_t>(digit));
   console().flush();
-  p.param_line[1] = digit;
+  p.param_line[FUNCTION_SPLIT_AT] = digit;
   return known;
 }
 
 bool split_offer(ParamBlock& p) {
   byte_split_list = 0;
-  switch (p.response[SPLIT_CAPABILITY]) {
+  switch (split_capability(p)) {
     case 0:
       byte_split_list = 1;
       paint_list(split8_screen);
@@ -93,7 +94,7 @@ bool split_offer(ParamBlock& p) {
 
 void split_check(ParamBlock& p) {
   bool byte_list = byte_split_list == 1;
-  const char* name = split_name(byte_list, p.param_line[1]);
+  const char* name = split_name(byte_list, p.param_line[FUNCTION_SPLIT_AT]);
   if (name) {
     goto_xy(NAME_COLUMN, NAME_ROW);
     set_bold();

@@ -19,9 +19,6 @@ extern const MenuScreen split16_screen;
 
 // Status block positions of the split name (nine characters; an eight-character name has a
 // blank in front) and reply position of the split capability.
-inline constexpr int SPLIT_NAME_FIRST = 9;
-inline constexpr int SPLIT_NAME_LAST = 17;
-inline constexpr int SPLIT_CAPABILITY = 2;
 
 inline constexpr const char* SPLIT_NAME_PROBLEM = "Splitt-Funktion-Fehler !";
 inline constexpr const char* SPLIT_OFFER_PROBLEM =

@@ -7,15 +7,10 @@
 #include "remote/commands.h"
 #include "remote/device_text.h"
 #include "remote/remote_link.h"
+#include "remote/replies.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {
-
-void put_device_text(const ParamBlock& p, int from, int len) {
-  if (from < 0 || from >= RESPONSE_SIZE || len <= 0) return;
-  if (len > RESPONSE_SIZE - from) len = RESPONSE_SIZE - from;
-  console().put(device_text(std::string_view(p.response + from, static_cast<size_t>(len))));
-}
 
 void status_query(ParamBlock& p, char letter) {
   if (!remote_short(p, std::string_view(&letter, 1))) return;
@@ -24,13 +19,14 @@ void status_query(ParamBlock& p, char letter) {
 }
 
 void paint_chip_status(const ParamBlock& p) {
+  StatusBlockReply status(p);
   set_bold();
   goto_xy(22, 23);
-  put_device_text(p, STATUS_CHIP_NAME, STATUS_CHIP_NAME_LEN);
+  console().put(device_text(status.chip_name()));
   goto_xy(22, 24);
-  put_device_text(p, STATUS_CHIP_START, HEX_ADDRESS_LEN);
+  console().put(device_text(status.chip_start()));
   console().put(" - ");
-  put_device_text(p, STATUS_CHIP_END, HEX_ADDRESS_LEN);
+  console().put(device_text(status.chip_end()));
   set_normal();
   console().flush();
 }
@@ -41,7 +37,7 @@ void show_checksum(const ParamBlock& p) {
   show_message(remote_notice == 2 ? "Additive  Summe =" : "Zyklische Summe =");
   set_bold();
   goto_xy(22, MESSAGE_ROW);
-  put_device_text(p, 2, 4);
+  console().put(device_text(checksum_digits(p)));
   set_normal();
   console().flush();
 }

@@ -16,8 +16,5 @@ void paint_chip_status(const ParamBlock& p);
 void fetch_checksum(ParamBlock& p);
 // "Additive  Summe =" or "Zyklische Summe =" on the message line, the sum in bold at column 22.
 void show_checksum(const ParamBlock& p);
-// Writes device text from response at the cursor: control codes become blanks, so that nothing
-// the FENK sends can act as a terminal command.
-void put_device_text(const ParamBlock& p, int from, int len);
 
 }  // namespace talveros

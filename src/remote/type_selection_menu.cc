@@ -12,6 +12,7 @@
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 
 namespace talveros {
 namespace {
@@ -27,9 +28,7 @@ const MenuScreen type_user_screen = {1, {"Typwahl aus Anwenderliste", ESC_LINE}}
 const MenuScreen manufacturer_screen = {1, {"Hersteller-Auswahl", ESC_LINE}};
 const MenuScreen type_screen = {2, {"Typ-Auswahl", ESC_LINE, ""}};
 
-// The selection line: 'S', group digit, ',', manufacturer, ',', type, CR.
-constexpr int SELECT_GROUP_AT = 1, SELECT_MANUFACTURER_AT = 4, SELECT_TYPE_AT = 7;
-constexpr int SELECT_LINE_LAST = 8;
+constexpr int SELECT_LINE_LAST = line_last(LINE_SELECT_TYPE);
 const ChipListSteps SELECTION_STEPS = {.manufacturer_menu = MENU_MANUFACTURER,
                                        .type_menu = MENU_TYPE,
                                        .manufacturer_screen = &manufacturer_screen,
@@ -38,7 +37,6 @@ const ChipListSteps SELECTION_STEPS = {.manufacturer_menu = MENU_MANUFACTURER,
                                        .manufacturer_at = SELECT_MANUFACTURER_AT,
                                        .type_at = SELECT_TYPE_AT,
                                        .line_last = SELECT_LINE_LAST};
-constexpr int USER_ENTRY_AT = 2;
 
 void leave_on_break() {
   next_menu = MENU_MAIN;
@@ -46,7 +44,7 @@ void leave_on_break() {
 }
 
 void start_group(ParamBlock& p, char digit) {
-  std::memcpy(p.param_line, "S0,00,00", 8);
+  put_line_template(p, LINE_SELECT_TYPE);
   p.param_line[SELECT_GROUP_AT] = digit;
   paint_group_status(digit);
   next_menu = MENU_MANUFACTURER;
@@ -135,7 +133,7 @@ void type_user_menu_display(ParamBlock& p) {
     leave_on_break();
     return;
   }
-  if (p.response[2] == '!') {
+  if (reply_status(p) == STATUS_REJECTED) {
     remote_notice = -4;
     next_menu = MENU_REMOTE;
     if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
@@ -146,9 +144,8 @@ void type_user_menu_display(ParamBlock& p) {
   clear_row(23);
   clear_row(24);
   p.param_from = 0;
-  p.param_to = 3;
-  p.param_line[0] = 'U';
-  p.param_line[3] = '\r';
+  p.param_to = static_cast<int16_t>(line_last(LINE_SELECT_USER));
+  put_line_template(p, LINE_SELECT_USER);
   paint_choice_list(user_list_names(), 0);
   show_message("");
   paint_prompt();
@@ -167,7 +164,7 @@ void type_user_menu_key(KeyCode key, ParamBlock& p) {
     type_user_menu_display(p);
     return;
   } else {
-    if (!choose_by_letter(key, p, USER_ENTRY_AT)) {
+    if (!choose_by_letter(key, p, SELECT_USER_AT)) {
       line_state = LINE_OK;
     } else {
       p.param_from = 0;

@@ -10,6 +10,7 @@
 #include "remote/remote_link.h"
 #include "remote/selection_tables.h"
 #include "remote/commands.h"
+#include "remote/replies.h"
 
 namespace talveros {
 namespace {
@@ -24,15 +25,14 @@ const MenuScreen userlist_def_screen = {
 const MenuScreen def_manufacturer_screen = {1, {"Definition Hersteller ", ESC_LINE}};
 const MenuScreen def_type_screen = {2, {"Definition Typ ", ESC_LINE, ""}};
 
-// The definition line: 'D', flag, ',', group, ',', manufacturer, ',', type, CR.
-constexpr int FLAG_AT = 1, GROUP_AT = 3, MANUFACTURER_AT = 6, TYPE_AT = 9, LINE_LAST = 10;
+constexpr int LINE_LAST = line_last(LINE_DEFINE_USER);
 const ChipListSteps DEFINITION_STEPS = {.manufacturer_menu = MENU_DEF_MANUFACTURER,
                                         .type_menu = MENU_DEF_TYPE,
                                         .manufacturer_screen = &def_manufacturer_screen,
                                         .type_screen = &def_type_screen,
-                                        .group_at = GROUP_AT,
-                                        .manufacturer_at = MANUFACTURER_AT,
-                                        .type_at = TYPE_AT,
+                                        .group_at = DEFINE_GROUP_AT,
+                                        .manufacturer_at = DEFINE_MANUFACTURER_AT,
+                                        .type_at = DEFINE_TYPE_AT,
                                         .line_last = LINE_LAST};
 constexpr const char* NEW_LIST = "Neue Anwenderliste erstellen !";
 constexpr const char* EXTEND_LIST = "Bestehende Anwenderliste erweitern !";
@@ -49,13 +49,13 @@ void set_line_range(ParamBlock& p) {
 }
 
 void choose_group(ParamBlock& p, char digit) {
-  p.param_line[GROUP_AT] = digit;
+  p.param_line[DEFINE_GROUP_AT] = digit;
   paint_group_status(digit);
   next_menu = MENU_DEF_MANUFACTURER;
 }
 
 void send_flag(ParamBlock& p, char flag, const char* message) {
-  p.param_line[FLAG_AT] = flag;
+  p.param_line[DEFINE_FLAG_AT] = flag;
   set_line_range(p);
   remote_send_line(p);
   if (line_state != LINE_BREAK) show_message(message);
@@ -71,13 +71,13 @@ void userlist_def_menu_display(ParamBlock& p) {
     return;
   }
   paint_menu(userlist_def_screen);
-  std::memcpy(p.param_line, "D0,0,00,00", 10);
+  put_line_template(p, LINE_DEFINE_USER);
   set_line_range(p);
-  if (p.response[2] == 'N') {
+  if (user_list_is_new(p)) {
     show_message(NEW_LIST);
   } else {
     show_message(EXTEND_LIST);
-    p.param_line[FLAG_AT] = '1';
+    p.param_line[DEFINE_FLAG_AT] = '1';
   }
   paint_prompt();
 }

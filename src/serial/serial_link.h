@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/key_watch.h"
+#include "platform/key_watch.h"
 #include "serial/line_pacer.h"
 #include "serial/serial_port.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "formats/hex_pairs.h"
+
 namespace talveros {
 namespace {
-
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 void put(ParamBlock& p, int at, std::string_view text) {
   std::memcpy(p.param_line + at, text.data(), text.size());
@@ -18,9 +18,8 @@ void put(ParamBlock& p, int at, const AddressDigits& digits) {
 }  // namespace
 
 AddressDigits address_digits(int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
   AddressDigits d;
-  for (int i = 4; i >= 0; --i, v >>= 4) d[static_cast<size_t>(i)] = HEX_DIGITS[v & 0xF];
+  put_hex_digits(d.data(), static_cast<uint32_t>(value), static_cast<int>(d.size()));
   return d;
 }
 
@@ -33,24 +32,20 @@ AddressDigits typed_digits(std::string_view typed) {
 }
 
 void build_input_line(ParamBlock& p, const AddressDigits& device_start) {
-  put(p, 0, "I1,1,");
-  put(p, 5, device_start);
-  p.param_line[INPUT_LINE_LAST] = '\r';
+  put(p, 0, LINE_TRANSFER_TO_FENK);
+  put(p, TO_FENK_START_AT, device_start);
 }
 
 void build_output_line(ParamBlock& p, const AddressDigits& device_start,
                        const AddressDigits& device_end, const AddressDigits& buffer_start) {
-  put(p, 0, "O1,");
-  put(p, 3, device_start);
-  put(p, 8, ",");
-  put(p, 9, device_end);
-  put(p, 14, ",");
-  put(p, OUTPUT_LINE_BUFFER_START, buffer_start);
-  p.param_line[OUTPUT_LINE_LAST] = '\r';
+  put(p, 0, LINE_TRANSFER_FROM_FENK);
+  put(p, FROM_FENK_START_AT, device_start);
+  put(p, FROM_FENK_END_AT, device_end);
+  put(p, FROM_FENK_BUFFER_START_AT, buffer_start);
 }
 
 void put_output_buffer_start(ParamBlock& p, const AddressDigits& buffer_start) {
-  put(p, OUTPUT_LINE_BUFFER_START, buffer_start);
+  put(p, FROM_FENK_BUFFER_START_AT, buffer_start);
 }
 
 }  // namespace talveros

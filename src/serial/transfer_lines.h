@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/param_block.h"
+#include "remote/commands.h"
 
 namespace talveros {
 
@@ -21,10 +22,8 @@ AddressDigits address_digits(int32_t value);
 AddressDigits typed_digits(std::string_view typed);
 
 // Index of the last byte of each line (its CR).
-inline constexpr int INPUT_LINE_LAST = 10;
-inline constexpr int OUTPUT_LINE_LAST = 20;
-// Index of the PC buffer start inside the output line.
-inline constexpr int OUTPUT_LINE_BUFFER_START = 15;
+inline constexpr int INPUT_LINE_LAST = line_last(LINE_TRANSFER_TO_FENK);
+inline constexpr int OUTPUT_LINE_LAST = line_last(LINE_TRANSFER_FROM_FENK);
 
 // "I1,1," address CR into param_line[0..10].
 void build_input_line(ParamBlock& p, const AddressDigits& device_start);

@@ -44,7 +44,7 @@ constexpr int32_t DEVICE_ADDRESS_LIMIT = 0x100000;
 
 // The window of the output line when only a new FENK RAM end or length is checked: the three
 // bytes after the CR go out as well (zero bytes, unless a settings file brought others).
-constexpr int OUTPUT_LINE_CHECK_LAST = 23;
+constexpr int OUTPUT_LINE_CHECK_LAST = FROM_FENK_CHECK_LAST;
 
 // Five hexadecimal digits of a 32-bit field as it stands (the low 20 bits of a value beyond them
 // would hide a settings file's odd value; the field holds at most 8 digits).
@@ -146,7 +146,7 @@ void key_send(ParamBlock& p) {
     show_message("FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau ! ");
     return;
   }
-  set_field_text(p.command_line, "X");
+  set_field_text(p.command_line, CMD_EXECUTE);
   send_command(p);
   if (line_state == LINE_BREAK) return;
   transfer_start_pause();
@@ -219,7 +219,7 @@ void key_receive(ParamBlock& p) {
     show_message("FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau ! ");
     return;
   }
-  set_field_text(p.command_line, "X");
+  set_field_text(p.command_line, CMD_EXECUTE);
   send_command(p);
   if (line_state == LINE_BREAK) return;
   run_transfer_receive(p);
@@ -359,7 +359,7 @@ void run_transfer_receive(ParamBlock& p) {
 void transfer_display(ParamBlock& p) {
   hide_cursor();
   show_message("Bitte warten ...");
-  set_field_text(p.command_line, "R1,0,0,0");
+  set_field_text(p.command_line, CMD_ROUTE_TRANSFER);
   exchange_short(p);
   if (line_state == LINE_BREAK) {
     next_menu = MENU_MAIN;

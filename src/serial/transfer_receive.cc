@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 
 namespace talveros {
 namespace {
 
-constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
 // How long the FENK must have been silent before a key on the PC ends the receive: while records
 // flow, a key would leave the FENK sending into a closed line.
 constexpr Millis SILENCE_BEFORE_KEYS = REPLY_WAIT_LIMIT;
@@ -65,86 +65,65 @@ uint8_t next_char(Receive& rx) {
   return 0;
 }
 
-// read_hex_byte over next_char: two upper-case digits, added to hex_checksum.
-int next_pair(Receive& rx) {
-  auto digit = [](uint8_t c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  uint8_t c1 = next_char(rx);
-  if (line_state != LINE_OK) return 0;
-  uint8_t c2 = next_char(rx);
-  if (line_state != LINE_OK) return 0;
-  int d1 = digit(c1), d2 = digit(c2);
-  int value = d1 < 0 || d2 < 0 ? -1 : 16 * d1 + d2;
-  if (value < 0) line_state = LINE_FAULT;
-  hex_checksum = static_cast<uint16_t>(hex_checksum + value);
-  return value;
-}
-
 void receive_records(Receive& rx, int32_t limit, const Progress& progress) {
+  using Event = IntelHexDecoder::Event;
+  IntelHexDecoder decoder;
   uint32_t base = 0;
+  uint32_t address = 0;  // of the next data byte
   ProgressCounter records(progress);
-  while (line_state == LINE_OK) {
-    while (next_char(rx) != ':' && line_state == LINE_OK) {
-    }
+  bool end_record = false;
+  while (!end_record) {
+    uint8_t c = next_char(rx);
     if (line_state != LINE_OK) return;
-    hex_checksum = 0;
-    int count = next_pair(rx);
-    if (line_state != LINE_OK) return;
-    int high = next_pair(rx);
-    if (line_state != LINE_OK) return;
-    int low = next_pair(rx);
-    if (line_state != LINE_OK) return;
-    uint32_t address = (static_cast<uint32_t>(high << 8 | low) + base) & ADDRESS_MASK;
-    records.record(address);
-    int type = next_pair(rx);
-    if (line_state != LINE_OK) return;
-
-    if (count == 0 || type == 0x01) {
-      // The end record: the rest up to the FENK's end mark is not looked at.
-      while (line_state == LINE_OK) next_char(rx);
-      return;
-    }
-    switch (type) {
-      case 0x00:
-        for (int i = 0; i < count; ++i, address = (address + 1) & ADDRESS_MASK) {
-          int value = next_pair(rx);
-          if (line_state != LINE_OK) return;  // only complete pairs are stored
-          if (static_cast<int64_t>(address) < limit) {
-            pc_buffer.write(static_cast<int32_t>(address), static_cast<uint8_t>(value));
-          } else {
-            rx.lost = true;
-          }
+    switch (decoder.feed(c)) {
+      case Event::NONE:
+      case Event::RECORD_OK:
+        break;
+      case Event::HEADER:
+        address = (decoder.address() + base) & INTEL_HEX_ADDRESS_MASK;
+        records.record(address);
+        break;
+      case Event::END:
+        end_record = true;
+        break;
+      case Event::TYPE:
+        if (decoder.count() == 0) {
+          end_record = true;
+          break;
+        }
+        switch (decoder.type()) {
+          case INTEL_HEX_DATA:
+          case INTEL_HEX_SEGMENT:
+          case INTEL_HEX_LINEAR:
+          case INTEL_HEX_SEGMENT_START:  // start addresses: read and checked, nothing for the buffer
+          case INTEL_HEX_LINEAR_START:
+            break;
+          default:
+            line_state = LINE_FAULT;  // no record of this system has such a type
+            return;
         }
         break;
-      case 0x02:
-      case 0x04: {
-        // Segment (02) or linear (04) base, two pairs whatever the count says; both within the
-        // 20-bit address space.
-        int value_high = next_pair(rx);
-        if (line_state != LINE_OK) return;
-        int value_low = next_pair(rx);
-        if (line_state != LINE_OK) return;
-        uint32_t value = static_cast<uint32_t>(value_high << 8 | value_low);
-        base = (type == 0x02 ? value << 4 : value << 16) & ADDRESS_MASK;
+      case Event::DATA:
+        if (static_cast<int64_t>(address) < limit) {
+          pc_buffer.write(static_cast<int32_t>(address), decoder.value());
+        } else {
+          rx.lost = true;
+        }
+        address = (address + 1) & INTEL_HEX_ADDRESS_MASK;
         break;
-      }
-      case 0x03:
-      case 0x05:
-        // Start addresses: read and checked, nothing for the buffer.
-        for (int i = 0; i < count && line_state == LINE_OK; ++i) next_pair(rx);
-        if (line_state != LINE_OK) return;
+      case Event::BASE:
+        base = decoder.base();  // segment (02) or linear (04), within the 20-bit address space
         break;
-      default:
-        line_state = LINE_FAULT;  // no record of this system has such a type
+      case Event::BAD_CHECKSUM:
+        rx.sum_error = true;  // the reception goes on
+        break;
+      case Event::BAD_DIGIT:
+        line_state = LINE_FAULT;
         return;
     }
-    next_pair(rx);
-    if (line_state != LINE_OK) return;
-    if ((hex_checksum & 0xFF) != 0) rx.sum_error = true;
   }
+  // The end record: the rest up to the FENK's end mark is not looked at.
+  while (line_state == LINE_OK) next_char(rx);
 }
 
 }  // namespace

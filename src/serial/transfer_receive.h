@@ -7,7 +7,7 @@
 
 #include "app/param_block.h"
 #include "formats/progress.h"
-#include "serial/key_watch.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 

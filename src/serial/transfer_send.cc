@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/pc_buffer.h"
-#include "serial/transfer_records.h"
+#include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 
 namespace talveros {
@@ -17,23 +17,18 @@ constexpr Millis FENK_REACTION{25};
 // The FENK may send only while DTR and RTS are on: during the line end of each record.
 void allow_device_to_send(bool on) { serial_link().set_dtr_rts(on); }
 
-// One record, formatted piece by piece into the staging area: the segment record where one is
-// due (no line end after it), the head, the data pairs, the checksum. It goes out as one staged
-// run, every byte under CTS as if each piece were sent alone.
-int stage_record(const SendRecord& r) {
+// One record into the staging area: the segment record where one is due (no line end after it),
+// then the data record. It goes out as one staged run, every byte under CTS as if each piece were
+// sent alone.
+int stage_record(const IntelHexPiece& r, int32_t buffer_address) {
   char* out = reinterpret_cast<char*>(rx_ring.slots);
-  int n = 0;
-  if (r.new_segment) n += format_segment_record(out + n, r.segment);
-  n += format_record_head(out + n, r.count, r.device_address);
-  hex_checksum = static_cast<uint16_t>(0xFF - (((r.device_address >> 8) & 0xFF) + (r.device_address & 0xFF) +
-                                               static_cast<uint32_t>(r.count - 1)));
-  for (int i = 0; i < r.count; ++i) {
-    uint8_t byte = pc_buffer.read(r.buffer_address + i);
-    hex_checksum = static_cast<uint16_t>(hex_checksum - byte);
-    n += format_hex_pair(out + n, byte);
-  }
-  n += format_hex_pair(out + n, static_cast<uint8_t>(hex_checksum));
-  return n;
+  size_t n = 0;
+  if (r.new_segment) n += encode_intel_hex_segment(out, r.segment);
+  uint8_t data[16];
+  for (int i = 0; i < r.count; ++i) data[i] = pc_buffer.read(buffer_address + i);
+  n += encode_intel_hex_record(out + n, INTEL_HEX_DATA, static_cast<uint16_t>(r.address), data,
+                               static_cast<size_t>(r.count));
+  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -53,18 +48,21 @@ SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& key
 
   // Never beyond the buffer, whatever a settings file holds.
   int32_t end = std::min<int32_t>(p.xfer_send_end, pc_buffer.size() - 1);
-  SendPlan plan(static_cast<uint32_t>(static_cast<int32_t>(p.xfer_dev_start)), p.xfer_send_start, end);
-  SendRecord record;
+  // Computed over 64 bits so that no range from a settings file overflows.
+  IntelHexPlan plan(static_cast<uint32_t>(static_cast<int32_t>(p.xfer_dev_start)),
+                    int64_t{end} - p.xfer_send_start + 1);
+  IntelHexPiece record;
   ProgressCounter records(progress);
   while (line_state == LINE_OK && plan.next(record)) {
+    auto buffer_address = static_cast<int32_t>(p.xfer_send_start + record.offset);  // at most end
     allow_device_to_send(false);
-    send_staged_all(stage_record(record));
-    records.record(static_cast<uint32_t>(record.buffer_address + record.count) & DEVICE_ADDRESS_MASK);
+    send_staged_all(stage_record(record, buffer_address));
+    records.record(static_cast<uint32_t>(buffer_address + record.count));  // within the buffer
     allow_device_to_send(true);
     send_staged_keyed(stage_text("\r\n"), &keys);
     if (rx_unread() > 0) line_state = LINE_FAULT;
   }
-  if (line_state != LINE_FAULT) send_staged_all(stage_text("%s", END_RECORD));
+  if (line_state != LINE_FAULT) send_staged_all(stage_text("%s", INTEL_HEX_END_RECORD));
   if (line_state == LINE_OK) {
     // Done only once the FENK has had everything: the output has left the PC (on a paced port,
     // the line time of the bytes handed over), and the FENK has not spoken up about the last of it.

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/console.h"
+#include "formats/hex_pairs.h"
 
 namespace talveros {
 
@@ -74,7 +76,10 @@ void send_staged_bytes(int n, StagedMode mode, KeyWatch* keys) {
 
 void uart_select_port(const ParamBlock& p) { link().select(p.com_port); }
 
-void uart_init(const ParamBlock& p) { link().set_up(p.baud_rate); }
+void uart_init(const ParamBlock& p) {
+  mark_console_busy();  // every exchange with the FENK: keys typed meanwhile are type-ahead
+  link().set_up(p.baud_rate);
+}
 
 void uart_quiet() {
   link().discard_input();
@@ -137,23 +142,12 @@ uint8_t read_byte_wait() {
 }
 
 int16_t read_hex_byte() {
-  auto digit = [](uint8_t c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   uint8_t c1 = read_byte_marked();
   if (line_state != LINE_OK) return 0;
   uint8_t c2 = read_byte_marked();
   if (line_state != LINE_OK) return 0;
-  int d1 = digit(c1), d2 = digit(c2);
-  int16_t value;
-  if (d1 < 0 || d2 < 0) {
-    value = -1;
-    line_state = LINE_FAULT;
-  } else {
-    value = static_cast<int16_t>(16 * d1 + d2);
-  }
+  auto value = static_cast<int16_t>(hex_pair_value(c1, c2));
+  if (value < 0) line_state = LINE_FAULT;
   hex_checksum = static_cast<uint16_t>(hex_checksum + value);
   return value;
 }

@@ -8,6 +8,14 @@ void FakeTerminal::type(std::string_view text) {
   for (char c : text) press(std::string_view(&c, 1));
 }
 
+void FakeTerminal::burst(std::initializer_list<std::string_view> pieces) {
+  bool first = true;
+  for (std::string_view piece : pieces) {
+    script_.push_back({std::string(piece), !first, {}});
+    first = false;
+  }
+}
+
 void FakeTerminal::set_size(int rows, int cols) {
   size_ = {rows, cols};
   resized_ = true;
@@ -26,7 +34,8 @@ void FakeTerminal::write(std::string_view bytes) {
 
 size_t FakeTerminal::read(char* buf, size_t cap, int timeout_ms) {
   if (resized_) return 0;
-  if (timeout_ms >= 0) return 0;  // a short wait (ESC sequences): each scripted key is whole
+  // A short wait (the rest of an ESC sequence) finds only bytes that have already arrived.
+  if (timeout_ms >= 0 && !input_pending()) return 0;
   while (!script_.empty() && script_.front().check) {
     auto check = std::move(script_.front().check);
     script_.pop_front();
@@ -41,7 +50,6 @@ size_t FakeTerminal::read(char* buf, size_t cap, int timeout_ms) {
 }
 
 bool FakeTerminal::input_pending() { return !script_.empty() && script_.front().pending; }
-
 
 void FakeTerminal::discard_input() {
   while (!script_.empty() && script_.front().pending) script_.pop_front();

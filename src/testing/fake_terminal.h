@@ -1,11 +1,12 @@
 // A terminal for in-process tests: output is rendered by libvterm, keys come from a script.
 // A scripted key is "pressed" when the program waits for one; keys given as type-ahead are
-// already waiting (input_pending) and are thrown away by the next read_key, as on the real thing.
+// already waiting (input_pending), as keys typed while the program was busy.
 // When the script is used up, the next wait throws ScriptEnded, which ends the dialogue under test.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,8 +49,11 @@ class FakeTerminal final : public Terminal {
  public:
   explicit FakeTerminal(int rows = 25, int cols = 80) : screen_(rows, cols), size_{rows, cols} {}
 
-  // One key press (one byte sequence).
+  // One key press (one byte sequence); several keys in one string arrive together (a paste).
   void press(std::string_view sequence) { script_.push_back({std::string(sequence), false, {}}); }
+  // Bytes that arrive in pieces, one read each: the first when the program waits, the others
+  // right behind it, so that even a short wait for the rest of a sequence finds them.
+  void burst(std::initializer_list<std::string_view> pieces);
   // Each character of text as its own key press.
   void type(std::string_view text);
   // Runs check when the program comes to wait for the next key after the ones scripted before:

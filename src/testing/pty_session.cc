@@ -5,44 +5,103 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace talveros::testing {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+[[noreturn]] void run_program(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  setenv("TERM", "xterm", 1);
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// The job's parent, as a shell: puts the program into its own process group, hands it the
+// terminal, tells the session the program's pid and ends as the program ends (128+n for a
+// death by signal n).
+[[noreturn]] void run_as_job(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir, int report_fd) {
+  int go[2];
+  if (pipe(go) != 0) _exit(125);
+  pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    close(go[1]);
+    close(report_fd);
+    setpgid(0, 0);
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(125);  // the terminal is ours from now on
+    close(go[0]);
+    run_program(program, args, dir);
+  }
+  close(go[0]);
+  setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);  // this parent is in the background from now on
+  tcsetpgrp(0, job);
+  (void)!write(go[1], "x", 1);
+  close(go[1]);
+  (void)!write(report_fd, &job, sizeof job);
+  close(report_fd);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir, int rows, int cols)
+                       const std::string& dir, int rows, int cols, bool as_job)
     : screen_(rows, cols) {
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+  int report[2] = {-1, -1};
+  if (as_job && pipe(report) != 0) throw std::runtime_error("pipe failed");
+  child_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (child_ < 0) throw std::runtime_error("forkpty failed");
+  if (child_ == 0) {
+    if (as_job) {
+      close(report[0]);
+      run_as_job(program, args, dir, report[1]);
+    }
+    run_program(program, args, dir);
+  }
+  pid_ = child_;
+  if (as_job) {
+    close(report[1]);
+    pid_t job = -1;
+    ssize_t got = read(report[0], &job, sizeof job);
+    close(report[0]);
+    if (got != sizeof job) throw std::runtime_error("the job did not start");
+    pid_ = job;
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
-  if (!exited_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (!exited_ && child_ > 0) {
+    if (pid_ != child_) kill(pid_, SIGKILL);
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
 }
@@ -111,12 +170,36 @@ void PtySession::resize(int rows, int cols) {
 
 void PtySession::signal(int sig) { kill(pid_, sig); }
 
+bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  std::string stat_path = "/proc/" + std::to_string(pid_) + "/stat";
+  for (;;) {
+    std::ifstream stat(stat_path);
+    std::string line;
+    std::getline(stat, line);
+    // pid (name) state ...: the state follows the last ')'.
+    size_t close_paren = line.rfind(')');
+    if (close_paren != std::string::npos && close_paren + 2 < line.size()) {
+      char state = line[close_paren + 2];
+      if (state == 'T' || state == 't') return true;
+    }
+    if (Clock::now() > deadline) return false;
+    pump(20);
+  }
+}
+
+bool PtySession::terminal_in_line_mode() const {
+  struct termios mode = {};
+  if (tcgetattr(master_, &mode) != 0) return false;
+  return (mode.c_lflag & ECHO) && (mode.c_lflag & ICANON);
+}
+
 int PtySession::wait_exit(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (!exited_) {
     int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
+    pid_t r = waitpid(child_, &status, WNOHANG);
+    if (r == child_) {
       exited_ = true;
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       break;

@@ -16,9 +16,11 @@ namespace talveros::testing {
 
 class PtySession {
  public:
-  // Starts program with args in directory dir (UTF-8 locale, TERM=xterm).
+  // Starts program with args in directory dir (UTF-8 locale, TERM=xterm). As a job, it runs the
+  // way a shell starts one: in a process group of its own that has the terminal, under a parent
+  // that stays in the session, so that a stop signal really stops it.
   PtySession(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-             int rows = 25, int cols = 80);
+             int rows = 25, int cols = 80, bool as_job = false);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -35,6 +37,10 @@ class PtySession {
   void send(std::string_view bytes);
   void resize(int rows, int cols);
   void signal(int sig);
+  // Waits until the program is stopped (job control); false when it did not stop in time.
+  bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Whether the terminal is in its line mode now (echo, line editing), as a shell wants it.
+  bool terminal_in_line_mode() const;
 
   // Waits for the program to end; returns its exit code, or -1 on time-out, 128+n for signal n.
   int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -49,7 +55,8 @@ class PtySession {
   VtermScreen screen_;
   std::string output_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;    // the program
+  pid_t child_ = -1;  // the process this session waits for: the program, or the job's parent
   int status_ = -1;
   bool exited_ = false;
 };

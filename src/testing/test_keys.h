@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "serial/key_watch.h"
+#include "platform/key_watch.h"
 
 namespace talveros::testing {
 

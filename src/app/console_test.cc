@@ -1,0 +1,115 @@
+#include "app/console.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "testing/fake_terminal.h"
+
+namespace talveros {
+namespace {
+
+using testing::FakeTerminal;
+using testing::ScriptEnded;
+
+// Every key read_key hands out until the script is used up.
+std::vector<KeyCode> keys_read(Console& con) {
+  std::vector<KeyCode> keys;
+  try {
+    for (;;) keys.push_back(con.read_key());
+  } catch (const ScriptEnded&) {
+  }
+  return keys;
+}
+
+TEST(ConsoleKeys, KeysThatArriveTogetherAndSplitSequences) {
+  const struct {
+    const char* what;
+    std::function<void(FakeTerminal&)> arrive;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"a paste with its Enter", [](FakeTerminal& t) { t.press("S16.BIN\r"); },
+       {'S', '1', '6', '.', 'B', 'I', 'N', KEY_ENTER}},
+      {"typing over a slow link", [](FakeTerminal& t) { t.press("ab"); t.press("\x1b[Bc"); },
+       {'a', 'b', KEY_DOWN, 'c'}},
+      {"a sequence cut between two key waits", [](FakeTerminal& t) { t.burst({"x\x1b[", "A"}); },
+       {'x', KEY_UP}},
+      {"a sequence cut within one wait", [](FakeTerminal& t) { t.burst({"\x1b[1", "5~"}); },
+       {KEY_F5}},
+      {"a UTF-8 character cut in two", [](FakeTerminal& t) { t.burst({"\xc3", "\xa4"}); }, {0x84}},
+      {"ESC alone, then a key", [](FakeTerminal& t) { t.press("\x1b"); t.press("A"); },
+       {KEY_ESC, 'A'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal term;
+    Console con(term);
+    c.arrive(term);
+    EXPECT_EQ(keys_read(con), c.keys);
+  }
+}
+
+TEST(ConsoleKeys, WhatIsTypedDuringALongOperationIsThrownAway) {
+  FakeTerminal term;
+  Console con(term);
+  term.press("1");
+  EXPECT_EQ(con.read_key(), '1');
+
+  con.mark_busy();
+  term.type_ahead("xyz\x1b[");
+  EXPECT_TRUE(con.key_pending());  // the operation's abort check sees the keys
+  EXPECT_EQ(con.take_pending_key(), 'x');
+  term.press("2");
+  term.press("34");
+  // The rest of the type-ahead, in the decoder and still waiting, is gone; afterwards keys that
+  // arrive together are kept again.
+  EXPECT_EQ(keys_read(con), (std::vector<KeyCode>{'2', '3', '4'}));
+}
+
+struct Quit {};
+
+// The notice of a window smaller than 80 x 25 offers one way out: ESC asks the main menu's
+// question below it, J then ends the program, any other key goes back to the notice.
+TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
+  FakeTerminal term;
+  Console con(term);
+  int quits = 0;
+  con.set_quit_action([&] {
+    ++quits;
+    throw Quit{};
+  });
+  auto& screen = term.screen();
+  con.put("\x1b[2J\x1b[3;3HHAUPTMENUE");
+  term.check([&] { term.set_size(24, 80); });
+  term.press("x");  // no key but ESC does anything here
+  term.check([&] {
+    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein: TALVEROS braucht 80 x 25 Zeichen.");
+    EXPECT_EQ(screen.row(4), "ESC = Beenden");
+  });
+  term.press(testing::keys::ESC);
+  term.check([&] { EXPECT_EQ(screen.row(6), "Wollen Sie das Programm beenden (J/N) ?"); });
+  term.press("n");
+  term.check([&] {
+    EXPECT_EQ(screen.row(6), "");
+    EXPECT_EQ(screen.row(4), "ESC = Beenden");
+    EXPECT_EQ(quits, 0);
+  });
+  // The window grows while the question is up: the question is dropped, the picture comes back
+  // and keys go to the program again.
+  term.press(testing::keys::ESC);
+  term.check([&] { term.set_size(25, 80); });
+  term.press("5");
+  EXPECT_EQ(con.read_key(), '5');
+  EXPECT_EQ(screen.row(3), "  HAUPTMENUE");
+  EXPECT_EQ(screen.row(6), "");
+
+  term.check([&] { term.set_size(10, 40); });  // the notice wraps in a narrow window
+  term.press(testing::keys::ESC);
+  term.press("J");
+  EXPECT_THROW(con.read_key(), Quit);
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace talveros

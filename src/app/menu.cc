@@ -1,0 +1,76 @@
+#include "app/menu.h"
+
+#include "app/app_state.h"
+#include "app/help_pages.h"
+#include "app/screen.h"
+
+namespace talveros {
+namespace {
+
+KeyCode upper_letter(KeyCode key) { return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 0x20) : key; }
+
+const MenuKey* find_key(const Menu& menu, KeyCode key) {
+  for (const MenuKey& k : menu.keys) {
+    if (upper_letter(k.key) == upper_letter(key)) return &k;
+  }
+  return nullptr;
+}
+
+bool has_help(const Menu& menu) { return menu.help[0] != 0; }
+
+}  // namespace
+
+void ignore_key(KeyCode, ParamBlock&) {}
+
+void display_menu(const Menu& menu, ParamBlock& p) {
+  if (menu.painting_notice) {
+    hide_cursor();
+    show_message(menu.painting_notice);
+  }
+  if (menu.screen) paint_menu(*menu.screen);
+  if (!menu.keeps_message) show_message("");
+  if (menu.show) menu.show(p);
+  if (menu.prompt) paint_prompt();
+}
+
+void show_menu_help(const Menu& menu, const ParamBlock& p) {
+  size_t last = 0;
+  while (last + 1 < menu.help.size() && menu.help[last + 1] != 0) ++last;
+  for (size_t i = 0; i < last; ++i) {
+    if (show_help_page_more(menu.help[i], p) != KEY_SPACE) return;
+  }
+  show_help_page(menu.help[last], p);
+}
+
+void menu_key(const Menu& menu, KeyCode key, ParamBlock& p) {
+  if (menu.key_cursor == KeyCursor::HIDDEN) hide_cursor();
+  if (menu.clears_message_on_key) show_message("");
+  next_menu = menu.id;
+  if (menu.resets_line_state) line_state = LINE_OK;
+
+  if (const MenuKey* k = find_key(menu, key)) {
+    if (k->action) k->action(p);
+    if (k->leads_to >= 0) next_menu = k->leads_to;
+  } else if (key == KEY_ESC) {
+    if (!menu.clears_message_on_key) show_message("");
+    next_menu = menu.parent;
+  } else if (key == '?' && has_help(menu)) {
+    show_menu_help(menu, p);
+    if (menu.screen) paint_menu(*menu.screen);
+  } else if (menu.other_keys) {
+    menu.other_keys(key, p);
+  } else {
+    beep(p);
+  }
+
+  // The main loop reports a broken connection once the main menu stands.
+  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
+  // A menu that is left paints no more: the next one paints the screen.
+  if (next_menu == menu.id) {
+    if (menu.refresh) menu.refresh(p);
+    if (menu.prompt) paint_prompt();
+  }
+  console().flush();
+}
+
+}  // namespace talveros

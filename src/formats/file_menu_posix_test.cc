@@ -1,0 +1,69 @@
+// The file menus' output names as the system sees them: a system console is no output, whether
+// the name was typed or came with a settings file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/menu_ids.h"
+#include "app/settings_file.h"
+#include "formats/file_menu_test_support.h"
+#include "platform/file_services_posix.h"
+#include "testing/child_process.h"
+
+namespace talveros {
+namespace {
+
+using FileMenuOutput = testing::FileMenuTest;
+
+TEST_F(FileMenuOutput, SystemConsoleNamedInTheSettingsFileIsRefused) {
+  int master = -1, slave = -1;
+  char console_name[256];
+  ASSERT_EQ(openpty(&master, &slave, console_name, nullptr, nullptr), 0);
+  close(slave);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  dir.write_file("consoles", std::string(console_name + 5) + "          -W- (EC p  )    136:0\n");
+  set_output_consoles_file(dir.file("consoles"));
+
+  ParamBlock saved;
+  set_defaults(saved);
+  set_field_text(saved.output_file, console_name);
+  dir.write_file(SETTINGS_FILE, std::string(reinterpret_cast<const char*>(&saved), sizeof saved));
+  ParamBlock loaded;
+  load_settings(loaded);
+  std::memcpy(p.output_file, loaded.output_file, sizeof p.output_file);
+
+  for (int menu : {MENU_BINARY, MENU_INTEL, MENU_SREC}) {
+    keys_in(menu, "2j");
+    EXPECT_EQ(message(), "Fehler beim Einrichten der Datei.") << "menu " << menu;
+  }
+  set_output_consoles_file("/proc/consoles");
+  char buf[64];
+  EXPECT_EQ(read(master, buf, sizeof buf), -1) << "the console got data";
+  close(master);
+}
+
+// A write that fails on a full disk says so and leaves the old file as it was.
+TEST_F(FileMenuOutput, FullDiskKeepsTheOldFileAndSaysSo) {
+  const std::string old(10000, 'o');
+  p.buf_start = 0;
+  p.buf_end = 0xFFFF;
+  set_field_text(p.output_file, "OUT.DAT");
+  for (int menu : {MENU_BINARY, MENU_INTEL, MENU_SREC}) {
+    dir.write_file("OUT.DAT", old);
+    int result = testing::run_in_child([&] {
+      testing::limit_file_size(4096);
+      keys_in(menu, "2j");
+      return message() == "Fehler beim Schreiben." ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "menu " << menu;
+    EXPECT_EQ(dir.read_file("OUT.DAT"), old) << "menu " << menu;
+  }
+}
+
+}  // namespace
+}  // namespace talveros

@@ -1,0 +1,164 @@
+// The file services on Windows: names as typed (drive letters, '\' and '/'; the file system
+// ignores case itself), read and written through the Win32 file functions, the directory search
+// through FindFirstFileW/FindNextFileW.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "platform/file_services.h"
+#include "platform/text_win32.h"
+
+namespace talveros {
+namespace {
+
+// A name whose last part is a DOS device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an
+// extension, as in NUL.TXT) or that starts with \\.\ leads to a device, not a file: a file menu
+// must not send a hex file to the printer or to the FENK's port.
+bool names_a_device(std::wstring_view name) {
+  if (name.starts_with(L"\\\\.\\") || name.starts_with(L"//./")) return true;
+  size_t last = name.find_last_of(L"\\/:");
+  std::wstring_view base = last == std::wstring_view::npos ? name : name.substr(last + 1);
+  base = base.substr(0, base.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  std::wstring upper(base);
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+    if (upper == device) return true;
+  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
+         upper[3] <= L'9';
+}
+
+class HandleSource final : public ByteSource {
+ public:
+  explicit HandleSource(HANDLE h) : handle_(h) {}
+  ~HandleSource() override { CloseHandle(handle_); }
+
+ private:
+  int refill_and_get() override {
+    if (at_end_ || failed_) return END_OF_STREAM;
+    DWORD n = 0;
+    bool read = ReadFile(handle_, block_, sizeof block_, &n, nullptr);
+    if (!read || n == 0) {
+      (read ? at_end_ : failed_) = true;
+      return END_OF_STREAM;
+    }
+    pos_ = block_;
+    end_ = block_ + n;
+    return *pos_++;
+  }
+  HANDLE handle_;
+  uint8_t block_[64 * 1024];
+};
+
+class HandleSink final : public ByteSink {
+ public:
+  explicit HandleSink(HANDLE h) : handle_(h) {}
+  ~HandleSink() override { finish(); }
+  bool finish() override {
+    bool ok = flush();
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      if (!CloseHandle(handle_)) failed_ = true;
+      handle_ = INVALID_HANDLE_VALUE;
+    }
+    return ok && !failed_;
+  }
+
+ private:
+  void store(const uint8_t* data, size_t n) override {
+    while (n > 0 && handle_ != INVALID_HANDLE_VALUE) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1 << 30));
+      DWORD done = 0;
+      if (!WriteFile(handle_, data, chunk, &done, nullptr) || done == 0) {
+        failed_ = true;
+        return;
+      }
+      data += done;
+      n -= done;
+    }
+  }
+  HANDLE handle_;
+};
+
+// Local time of a file time, with the daylight saving rule of that date.
+SYSTEMTIME local_time(const FILETIME& utc) {
+  SYSTEMTIME system{}, local{};
+  FileTimeToSystemTime(&utc, &system);
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &system, &local)) local = system;
+  return local;
+}
+
+class Win32FileServices final : public FileServices {
+ public:
+  std::unique_ptr<ByteSource> open_input(std::string_view dos_name) override {
+    std::wstring name = wide_from_cp437(dos_name);
+    if (name.empty() || names_a_device(name)) return nullptr;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;  // also a directory: opening one needs another flag
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<HandleSource>(h);
+  }
+
+  std::unique_ptr<ByteSink> create_output(std::string_view dos_name, KeyWatch* = nullptr) override {
+    std::wstring name = wide_from_cp437(dos_name);
+    if (name.empty() || names_a_device(name)) return nullptr;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;  // read-only, a directory, no such folder
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<HandleSink>(h);
+  }
+
+  std::vector<DirectoryEntry> find_entries(std::string_view spec) override {
+    std::vector<DirectoryEntry> entries;
+    std::wstring wide = wide_from_cp437(spec);
+    size_t split = wide.find_last_of(L"\\/:");
+    std::wstring dir = split == std::wstring::npos ? L"" : wide.substr(0, split + 1);
+    std::string pattern(split == std::wstring::npos ? spec : spec.substr(split + 1));
+    if (pattern.empty() || names_a_device(dir)) return entries;
+    // Every entry is fetched and matched here with the DOS rules: Windows' own matching would also
+    // match the short 8.3 names (*.HEX finding LONGNAME.HEXDUMP through LONGNA~1.HEX).
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW((dir + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+      if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+      std::string name = cp437_from_wide(found.cFileName);
+      if (!wildcard_match(pattern, name)) continue;
+      DirectoryEntry entry;
+      entry.name = std::move(name);
+      entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.size = entry.directory ? 0 : (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+      SYSTEMTIME t = local_time(found.ftLastWriteTime);
+      entry.year = t.wYear;
+      entry.month = t.wMonth;
+      entry.day = t.wDay;
+      entry.hour = t.wHour;
+      entry.minute = t.wMinute;
+      entry.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      entries.push_back(std::move(entry));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+  }
+};
+
+Win32FileServices win32_services;
+FileServices* current = &win32_services;
+
+}  // namespace
+
+FileServices& file_services() { return *current; }
+void set_file_services(FileServices* services) { current = services ? services : &win32_services; }
+
+}  // namespace talveros

@@ -1,0 +1,34 @@
+#include "platform/named_port_posix.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/serial_port_posix.h"
+
+namespace talveros {
+
+std::string named_port_problem(const std::string& name, const char* consoles_file) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "Die Schnittstelle " + name + " gibt es nicht.";
+    return name + ": " + std::strerror(errno);
+  }
+  if (!S_ISCHR(st.st_mode)) return name + " ist keine serielle Schnittstelle.";
+  if (is_system_console(name, consoles_file)) return name + " ist die Systemkonsole und wird nicht benutzt.";
+  return "";
+}
+
+std::string named_port_problem(const std::string& name) { return named_port_problem(name, "/proc/consoles"); }
+
+std::string port_rules_text() {
+  return "Schnittstellen:\n"
+         "  COM1 ist das mit --com1 genannte Geraet, sonst der Eintrag COM1 im aktuellen\n"
+         "  Verzeichnis (z. B. ein Link auf /dev/ttyUSB0), sonst /dev/ttyS0; COM2 ebenso\n"
+         "  --com2, COM2 oder /dev/ttyS1. PORT ist ein Geraetename wie /dev/ttyUSB0 oder\n"
+         "  /dev/serial/by-id/... (siehe --list-ports). Eine Schnittstelle, die die\n"
+         "  Systemkonsole ist (/proc/consoles), wird nie geoeffnet.\n";
+}
+
+}  // namespace talveros

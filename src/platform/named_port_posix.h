@@ -1,0 +1,10 @@
+// The POSIX check of a named port, with the list of system consoles to go by.
+#pragma once
+
+#include "platform/named_port.h"
+
+namespace talveros {
+
+std::string named_port_problem(const std::string& name, const char* consoles_file);
+
+}  // namespace talveros

@@ -1,0 +1,73 @@
+// The Windows console as the program's terminal. Construction puts the console into the mode the
+// program needs: key events instead of lines (ReadConsoleInputW, so F-keys and ESC come as keys
+// at once), VT processing for the output, code page 437, the alternate screen. restore() (also run
+// by the exit handlers and on a crash) puts all of it back.
+#pragma once
+
+#include "platform/console_keys.h"
+#include "platform/terminal.h"
+#include "platform/wake_source.h"
+
+namespace talveros {
+
+class Win32Terminal final : public Terminal {
+ public:
+  // Takes the standard input and output handles; they must be a console (is_terminal).
+  Win32Terminal();
+  ~Win32Terminal() override;
+  Win32Terminal(const Win32Terminal&) = delete;
+  Win32Terminal& operator=(const Win32Terminal&) = delete;
+
+  static bool is_terminal();
+  // False when the console could not be switched to VT output (Windows before 10).
+  bool usable() const { return usable_; }
+
+  void write(std::string_view bytes) override;
+  size_t read(char* buf, size_t cap, int timeout_ms) override;
+  bool input_pending() override;
+  void discard_input() override;
+  TerminalSize size() const override;
+  bool take_resize() override;
+  bool utf8() const override { return true; }
+
+  // The console input handle, signalled while input events wait: a wait on a serial port can
+  // watch it beside the port.
+  void* input_handle() const { return input_; }
+  WakeSource* input_wake() override { return &input_wake_; }
+
+  // The wake form of the console input: handle() for a wait beside a port; signalled() asks
+  // input_pending, as the handle is signalled also by events that are no keys (focus, size).
+  class InputWake final : public WakeSource {
+   public:
+    explicit InputWake(Win32Terminal& terminal) : terminal_(terminal) {}
+    void* handle() const { return terminal_.input_handle(); }
+    bool signalled() override { return terminal_.input_pending(); }
+
+   private:
+    Win32Terminal& terminal_;
+  };
+
+  // Leaves the alternate screen, restores modes and code pages. Safe to call twice.
+  void restore();
+
+ private:
+  // Moves the waiting console events into keys_ without blocking; notes size changes.
+  void take_events();
+  void note_size();
+
+  void* input_ = nullptr;
+  void* output_ = nullptr;
+  bool usable_ = false;
+  bool resized_ = false;
+  TerminalSize last_size_{};
+  ConsoleKeyBuffer keys_;
+  InputWake input_wake_{*this};
+};
+
+// Restores the console if a Win32Terminal changed it. Idempotent; safe from any thread.
+void restore_terminal();
+
+// Writes the text to the console's output as it is (for the last words after restore).
+void write_console(const char* text, size_t len);
+
+}  // namespace talveros

@@ -1,0 +1,158 @@
+#include "serial/line_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using std::chrono::milliseconds;
+
+const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// A trace on a clock the test sets and a writer that keeps what it is given.
+struct TraceFixture {
+  milliseconds now{0};
+  std::vector<std::string> writes;
+  std::string write_failure;  // what the writer answers
+  std::vector<std::string> reports;
+  LineTrace trace{"TALVEROS 1.0, Mitschnitt ab 2025-03-01 10:15:00", [this] { return now; },
+                  [this](std::string_view t) {
+                    writes.emplace_back(t);
+                    return write_failure;
+                  },
+                  [this](const std::string& m) { reports.push_back(m); }};
+  void send(const std::string& s) { trace.sent(bytes_of(s), s.size()); }
+  void recv(const std::string& s) { trace.received(bytes_of(s), s.size()); }
+};
+
+TEST(LineTrace, BytesAsReadableText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"S\r", "S<CR>"},
+      {"\r\n", "<CR><LF>"},
+      {"a b~ 09AZ,", "a b~ 09AZ,"},
+      {std::string("\x1b\x00\x7f\xff\x80", 5), "<1B><00><7F><FF><80>"},
+      {"<CR>", "<3C>CR>"},  // a real '<' cannot pass for a control byte
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(LineTrace::readable(bytes_of(in), in.size()), out) << out;
+}
+
+TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
+  TraceFixture f;
+  f.trace.port_opened("COM1", "/dev/ttyUSB0", 19200);
+  f.trace.dtr_rts(true);
+  f.now = milliseconds(1);
+  f.send("C\r");
+  f.now = milliseconds(24);
+  f.recv("AM27C256\r\n");
+  f.trace.dtr_rts(false);
+  f.now = milliseconds(1025);
+  f.trace.timed_out(milliseconds(1000), "Antwort");
+  f.trace.verdict("REMOTE CONTROL unterbrochen !");
+  EXPECT_TRUE(f.writes.empty());  // nothing written before a flush point
+  f.trace.flush();
+  ASSERT_EQ(f.writes.size(), 1u);
+  EXPECT_EQ(f.writes[0],
+            "=== TALVEROS 1.0, Mitschnitt ab 2025-03-01 10:15:00 ===\n"
+            "       0 open    COM1 /dev/ttyUSB0 19200 Bd 7N1\n"
+            "       0 dtr/rts on\n"
+            "       1 send    C<CR>\n"
+            "      24 recv    AM27C256<CR><LF>\n"
+            "      24 dtr/rts off\n"
+            "    1025 timeout 1000 ms: Antwort\n"
+            "    1025 verdict REMOTE CONTROL unterbrochen !\n");
+  EXPECT_EQ(f.trace.pending(), "");
+  f.trace.flush();
+  EXPECT_EQ(f.writes.size(), 1u);  // nothing new, nothing written
+  f.now = milliseconds(123456789);
+  f.trace.port_closed("COM1");
+  f.trace.port_open_failed("COM2", "Permission denied: /dev/ttyS1");
+  f.trace.flush();
+  ASSERT_EQ(f.writes.size(), 2u);
+  EXPECT_EQ(f.writes[1],
+            "123456789 close   COM1\n"
+            "123456789 open    COM2 nicht moeglich: Permission denied: /dev/ttyS1\n");
+}
+
+TEST(LineTrace, ChunksContinueUntilLfDirectionOrAnotherEvent) {
+  TraceFixture f;
+  f.trace.flush();  // the header out of the way
+  for (char c : std::string("Y1,0")) f.send(std::string(1, c));  // byte by byte under CTS control
+  f.now = milliseconds(7);
+  f.send("7\r");
+  f.recv("!");
+  f.recv("01:FF\r\n:00");
+  f.trace.cts(false);
+  f.send("A");
+  f.trace.flush();
+  f.send("B");
+  f.trace.flush();
+  ASSERT_EQ(f.writes.size(), 3u);
+  EXPECT_EQ(f.writes[1],
+            "       0 send    Y1,07<CR>\n"
+            "       7 recv    !01:FF<CR><LF>\n"
+            "       7 recv    :00\n"
+            "       7 cts     off\n"
+            "       7 send    A\n");
+  EXPECT_EQ(f.writes[2], "       7 send    B\n");
+}
+
+TEST(LineTrace, CtsOnlyWhenItChangesAndAfreshAfterEachOpen) {
+  TraceFixture f;
+  f.trace.flush();
+  for (bool on : {true, true, false, false, true}) f.trace.cts(on);
+  f.trace.port_opened("COM2", "/dev/pts/3", 9600);
+  f.trace.cts(true);
+  f.trace.flush();
+  EXPECT_EQ(f.writes[1],
+            "       0 cts     on\n"
+            "       0 cts     off\n"
+            "       0 cts     on\n"
+            "       0 open    COM2 /dev/pts/3 9600 Bd 7N1\n"
+            "       0 cts     on\n");
+}
+
+TEST(LineTrace, AFailedWriteIsReportedOnceAndSwitchesTheTraceOff) {
+  TraceFixture f;
+  f.write_failure = "No space left on device: trace.txt";
+  f.send("S\r");
+  f.trace.flush();
+  EXPECT_FALSE(f.trace.enabled());
+  EXPECT_EQ(f.reports, std::vector<std::string>{"Mitschnitt abgeschaltet: No space left on device: trace.txt"});
+  f.send("C\r");
+  f.trace.verdict("ok");
+  EXPECT_EQ(f.trace.pending(), "");  // nothing gathers any more
+  f.trace.flush();
+  EXPECT_EQ(f.writes.size(), 1u);
+  EXPECT_EQ(f.reports.size(), 1u);
+}
+
+TEST(LineTrace, TheFileWriterAppendsAndNamesTheFileWhenItCannot) {
+  testing::TempDir dir;
+  dir.write_file("trace.txt", "earlier run\n");
+  auto writer = trace_file_writer(dir.file("trace.txt"));
+  EXPECT_EQ(writer("one\n"), "");
+  EXPECT_EQ(writer("two\n"), "");
+  EXPECT_EQ(dir.read_file("trace.txt"), "earlier run\none\ntwo\n");
+
+  auto nowhere = trace_file_writer(dir.file("missing/trace.txt"));
+  EXPECT_EQ(nowhere("x"), "No such file or directory: " + dir.file("missing/trace.txt"));
+  if (std::filesystem::exists("/dev/full")) {
+    auto full = trace_file_writer("/dev/full");
+    EXPECT_EQ(full("x"), "No space left on device: /dev/full");
+  }
+}
+
+TEST(LineTrace, TheRunClockStartsAtZero) {
+  auto clock = run_clock();
+  EXPECT_GE(clock().count(), 0);
+  EXPECT_LT(clock().count(), 60000);
+}
+
+}  // namespace
+}  // namespace talveros
