@@ -199,12 +199,7 @@ KeyWatch* SerialLink::watch_of(const LinkWait& wait) const {
 bool SerialLink::key_gives_up(KeyWatch* watch, KeyRule rule) {
   if (!watch) return false;
   if (rule == KeyRule::ANY_KEY_GIVES_UP) return watch->key_pending();
-  while (watch->key_pending()) {
-    KeyCode key = watch->take_key();
-    if (key == 0) return false;
-    if (key == KEY_ESC) return true;
-  }
-  return false;
+  return escape_taken(*watch);
 }
 
 SerialClock::time_point SerialLink::deadline_of(const LinkWait& wait) {

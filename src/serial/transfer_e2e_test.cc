@@ -120,6 +120,38 @@ TEST(TransferE2E, ASendTheFenkRefusesHalfwayIsReportedAndTheLinkGoesOn) {
   ASSERT_TRUE(t.wait_for_text("FENK-RAM-Start 00123", 5s)) << t.screen().all();
 }
 
+// CTS held low by the FENK during a send: the pty fills up (some 20 KB, about ten seconds at
+// 19200 bit/s), and a second later the send ends with the message of a missing CTS; the menu
+// stays, the line stays open and the FENK, once it takes data again, answers the next exchange.
+TEST(TransferE2E, AFenkThatHoldsCtsLowEndsTheSendAfterTheCtsLimit) {
+  testing::TempDir dir;
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0x7FFF;  // some 90 KB of records: far more than the pty holds
+  p.xfer_dev_start = 0;
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+
+  PtySession sim(FENK_SIM_BINARY, {"--link", "COM1"}, dir.path());
+  ASSERT_TRUE(sim.wait_for_text("bereit")) << sim.screen().all();
+  PtySession t(TALVEROS_BINARY, {}, dir.path());
+  ASSERT_TRUE(t.wait_for_text("Auswahl:"));
+  t.send("9");
+  ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 07FFF"));
+  t.send("1");
+  ASSERT_TRUE(t.wait_for_text("(Abbruch mit jeder Taste)", 5s)) << t.screen().all();
+  sim.send("cts off\r");
+  ASSERT_TRUE(sim.wait_for_text("ok cts off")) << sim.screen().all();
+  ASSERT_TRUE(t.wait_for_text("Taste gedrueckt, Senden abgebrochen.", 30s)) << t.screen().all();
+  EXPECT_EQ(t.screen().text(2, 3, 27), "PC-Puffer senden/empfangen ");
+  EXPECT_FALSE(t.wait_for_text("REMOTE CONTROL unterbrochen", 100ms)) << t.screen().all();
+
+  sim.send("cts on\r");
+  ASSERT_TRUE(sim.wait_for_text("ok cts on")) << sim.screen().all();
+  for (const char* key : {"5", "1", "2", "3", "\r"}) t.send(key);
+  ASSERT_TRUE(t.wait_for_text("FENK-RAM-Start 00123", 10s)) << t.screen().all();
+}
+
 TEST(TransferE2E, StartStopOnThePacedFenkBreaksOffAReceiveAndTheLinkGoesOn) {
   testing::TempDir dir;
   ParamBlock p{};
