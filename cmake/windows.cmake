@@ -8,7 +8,6 @@ set(TALVEROS_WIN32_BLOCKED
   src/app/settings_file.cc       # open/fsync/rename of the settings save
   src/platform/exit_signals.cc   # POSIX signals and the tty restore
   src/main.cc                    # isatty/_exit and the POSIX terminal
-  src/serial/uart.cc             # opens ports through the POSIX opener (posix_serial_opener)
 )
 
 foreach(blocked IN LISTS TALVEROS_WIN32_BLOCKED)
