@@ -17,6 +17,7 @@
 #include "app/param_block.h"
 #include "fenk_core.h"
 #include "remote/chip_lists.h"
+#include "platform/serial_port_posix.h"
 #include "remote/commands.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
@@ -60,12 +61,14 @@ void BM_ChipListLoad(benchmark::State& state) {
     SimulatorProcess sim(dir.path(), args);
     if (!sim.ready()) return state.SkipWithError("fenk-sim did not start");
     if (chdir(dir.path().c_str()) != 0) return;
+    PosixSerialOpener opener;
+    serial_link().use_opener(&opener);
     ParamBlock p;
     set_defaults(p);
     size_t chars = fenk::FenkCore().chip_list_text(false).size();
     double line_time = static_cast<double>(chars) * 9.0 / 19200.0;
     for (auto _ : state) state.SetIterationTime(load_chip_list(p, state));
-    serial_close();
+    serial_link().use_opener(nullptr);
     state.counters["list_chars"] = static_cast<double>(chars);
     if (baud) state.counters["line_time_ms"] = line_time * 1000.0 * 19200.0 / baud;
   }

@@ -6,7 +6,9 @@
 // a character's gap anywhere). The send is timed from the key to fenk-sim's report that the end
 // record is in, the receive from the key to "Empfang beendet.".
 //
-// Unpaced: the whole 512 KiB buffer out and back in, with the CPU time of both programs.
+// Unpaced: the whole 512 KiB buffer back in from a simulator that sends as fast as the pty takes
+// it, with the CPU time of both programs. (A send over a pty runs at the line rate whatever the
+// simulator does: TALVEROS paces it, so that the FENK has had the data when the send ends.)
 //
 // TALVEROS_BENCH_PACED_KIB (default 16) sets the paced amount.
 #include <benchmark/benchmark.h>
@@ -162,21 +164,20 @@ void BM_PacedReceive(benchmark::State& state) {
 }
 BENCHMARK(BM_PacedReceive)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_Unpaced512KiB(benchmark::State& state) {
+void BM_Unpaced512KiBReceive(benchmark::State& state) {
   const int32_t bytes = 0x80000;
-  const bool receive = state.range(0) == 1;
   for (auto _ : state) {
     Setup s;
     if (!s.start(state, bytes, {"--ram", "512K"})) return;
-    Timed t = receive ? timed_receive(s, std::chrono::seconds(60)) : timed_send(s, std::chrono::seconds(60));
+    Timed t = timed_receive(s, std::chrono::seconds(60));
     if (!t.ok) return state.SkipWithError("the transfer did not finish");
     state.SetIterationTime(t.seconds);
     state.counters["pc_cpu_ms"] = t.pc_cpu_ms;
     state.counters["sim_cpu_ms"] = t.sim_cpu_ms;
   }
-  state.SetLabel(receive ? "receive, target < 3 s" : "send, target < 3 s");
+  state.SetLabel("target < 3 s");
 }
-BENCHMARK(BM_Unpaced512KiB)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unpaced512KiBReceive)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talveros::bench

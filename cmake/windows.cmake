@@ -5,7 +5,6 @@
 # until that work goes through the platform layer; while any is missing, the Windows build makes
 # the libraries and the tests, not talveros.exe (the program entry is then only compiled).
 set(TALVEROS_WIN32_BLOCKED
-  src/serial/uart.cc             # opens ports through the POSIX opener (posix_serial_opener)
 )
 
 foreach(blocked IN LISTS TALVEROS_WIN32_BLOCKED)
@@ -13,6 +12,11 @@ foreach(blocked IN LISTS TALVEROS_WIN32_BLOCKED)
 endforeach()
 if(TALVEROS_WIN32_BLOCKED)
   message(STATUS "Windows build without: ${TALVEROS_WIN32_BLOCKED}")
+  set(TALVEROS_PROGRAM OFF)
+endif()
+# The entry hands the link the platform's serial opener; without the Windows one it cannot link.
+if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/platform/serial_port_win32.cc)
+  list(APPEND TALVEROS_WIN32_BLOCKED src/platform/serial_port_win32.cc)
   set(TALVEROS_PROGRAM OFF)
 endif()
 

@@ -2,17 +2,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/command_line_actions.h"
 #include "app/console.h"
+#include "app/console_key_watch.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
 #include "platform/program_terminal.h"
 #include "platform/serial_opener.h"
-#include "serial/uart.h"
+#include "serial/serial_link.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ void on_terminate(int) {
 // too small (also before start-up, when nothing has been loaded that could be saved).
 [[noreturn]] void quit() {
   using namespace talveros;
+  serial_link().use_opener(nullptr);  // closes the port
   int save_error = settings_loaded() ? shut_down(g_params) : 0;
   console().put("\x1b[2J");
   console().flush();
@@ -53,8 +56,9 @@ int main(int argc, char** argv) {
   // terminal is touched.
   const CommandLine command = parse_command_line(argc, argv);
   if (std::optional<int> done = run_command_line_actions(command, stdout, stderr)) return *done;
+  // The link opens COM1/COM2 through the system's serial driver, the named devices where given.
   static std::unique_ptr<SerialOpener> serial_opener = make_serial_opener(command.ports);
-  set_serial_opener(serial_opener.get());
+  serial_link().use_opener(serial_opener.get());
 
   if (!has_program_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
   set_console(&con);
   con.set_quit_action(quit);
   con.wait_for_usable_size();
+  serial_link().use_keys(&console_key_watch());  // the keys every wait of the link watches
 
   if (!start_up(g_params)) {
     restore_terminal();

@@ -1,6 +1,6 @@
 #include "formats/file_menu.h"
 
-#include "app/escape_watch.h"
+#include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "app/screen_text.h"
 #include "platform/file_services.h"
@@ -40,7 +40,7 @@ std::unique_ptr<ByteSink> create_output_file(const ParamBlock& pb) {
     show_message("Kein Dateiname angegeben.");
     return nullptr;
   }
-  auto out = file_services().create_output(name, &escape_key_watch());
+  auto out = file_services().create_output(name, &console_key_watch());
   if (!out) show_message("Fehler beim Einrichten der Datei.");
   return out;
 }

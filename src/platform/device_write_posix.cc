@@ -8,17 +8,26 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/fd_wake_posix.h"
+
 namespace talveros {
 namespace {
 
 enum class Wait { ROOM, BROKEN, GIVEN_UP };
 
-// Blocks until fd takes data, reports an error or hang-up, or the user gives the wait up.
+// A key watch without a descriptor to poll is looked at between slices of this length.
+constexpr int KEY_SLICE_MS = 20;
+
+// Blocks until fd takes data, reports an error or hang-up, or the user gives the wait up (ESC).
 Wait wait_for_room(int fd, KeyWatch* keys) {
-  int key_fd = keys ? static_cast<int>(keys->key_handle()) : -1;
+  WakeSource* wake = keys ? keys->wake() : nullptr;
+  auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
+  int key_fd = fd_wake ? fd_wake->fd() : -1;
+  bool sliced = keys && !fd_wake;
   for (;;) {
+    if (sliced && escape_taken(*keys)) return Wait::GIVEN_UP;
     pollfd fds[2] = {{fd, POLLOUT, 0}, {key_fd, POLLIN, 0}};
-    int n = poll(fds, 2, -1);
+    int n = poll(fds, 2, sliced ? KEY_SLICE_MS : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Wait::BROKEN;
@@ -26,7 +35,7 @@ Wait wait_for_room(int fd, KeyWatch* keys) {
     if (fds[0].revents & POLLOUT) return Wait::ROOM;
     if (fds[0].revents) return Wait::BROKEN;  // error or hang-up: no room will come
     if (fds[1].revents & POLLIN) {
-      if (keys->give_up()) return Wait::GIVEN_UP;
+      if (escape_taken(*keys)) return Wait::GIVEN_UP;
     } else if (fds[1].revents) {
       key_fd = -1;  // the keyboard is gone: watch the device alone
     }

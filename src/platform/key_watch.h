@@ -1,24 +1,44 @@
-// What a wait for a slow device watches besides the device: the keyboard. A FIFO or a printer
-// whose reader stops taking data must not hold the program for ever, so the write blocks on the
-// device and on key_handle() at once (no CPU while nothing happens) and, when a key arrives, asks
-// give_up() whether the user ends the wait.
+// The keyboard as a wait for something slow watches it: the serial link waiting for the FENK, a
+// write to a FIFO or printer whose reader stopped taking data. The wait blocks on its device and on
+// wake() at once (no CPU while nothing happens); when a key arrives it looks at the key to decide
+// whether the user ends the wait. The menus and start-up hand the watch in; nothing below them
+// reads the keyboard itself.
 #pragma once
 
-#include <cstdint>
+#include "platform/key_codes.h"
+#include "platform/wake_source.h"
 
 namespace talveros {
-
-// No keyboard to watch: the wait then watches the device alone.
-inline constexpr intptr_t NO_KEY_HANDLE = -1;
 
 class KeyWatch {
  public:
   virtual ~KeyWatch() = default;
-  // What becomes ready when a key arrives: a descriptor on POSIX, a handle on Windows; or
-  // NO_KEY_HANDLE.
-  virtual intptr_t key_handle() const = 0;
-  // Takes the keys that are waiting; true when one of them gives the wait up (ESC).
-  virtual bool give_up() = 0;
+  // True when a key is waiting; nothing is consumed (it stays for the next read_key).
+  virtual bool key_pending() = 0;
+  // The waiting key, taken; 0 when none is.
+  virtual KeyCode take_key() = 0;
+  // What a wait can wake on when a key arrives, in the platform's native form where there is one
+  // (a descriptor on POSIX, the console input handle on Windows); nullptr when there is nothing to
+  // wait on.
+  virtual WakeSource* wake() = 0;
 };
+
+// What a key may do while a wait watches the keyboard.
+enum class KeyRule {
+  IGNORED,           // keys are not looked at
+  ESC_GIVES_UP,      // ESC ends the wait; other keys are taken and dropped (type-ahead anyway)
+  ANY_KEY_GIVES_UP,  // any key ends the wait and stays for the next read_key
+};
+
+// Takes the waiting keys up to the first ESC; true when there was one. The other keys are dropped:
+// they were typed ahead during a wait that throws type-ahead away anyway.
+inline bool escape_taken(KeyWatch& keys) {
+  while (keys.key_pending()) {
+    KeyCode key = keys.take_key();
+    if (key == 0) return false;
+    if (key == KEY_ESC) return true;
+  }
+  return false;
+}
 
 }  // namespace talveros

@@ -15,7 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "serial/uart.h"
+#include "platform/fd_wake_posix.h"
+#include "serial/break_reason.h"
 
 namespace talveros {
 namespace {
@@ -23,8 +24,28 @@ namespace {
 // The driver's output queue is kept this short, so that a CTS drop stops the flow within a few
 // characters although the kernel itself does no flow control.
 constexpr int MAX_QUEUED_OUTPUT = 4;
+// A wake source that is not a descriptor is looked at between slices of this length.
+constexpr Millis WAKE_SLICE{20};
+constexpr size_t RECEIVE_CHUNK = 1024;
 
-std::string error_text(int err, const std::string& path) { return std::string(std::strerror(err)) + ": " + path; }
+// Why a port could not be opened, in the words the message line shows.
+std::string open_failure(int err, int com_port, const std::string& path) {
+  std::string com = com_port == 1 ? "COM1" : "COM2";
+  switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+    case ELOOP: return reason_with_path(com + " nicht gefunden (", path, ")");
+    case EACCES:
+    case EPERM:
+    case EROFS: return reason_with_path("Kein Zugriff auf ", path, " (Gruppe dialout?)");
+    case EBUSY:
+    case EWOULDBLOCK: return com + " wird von einem anderen Programm benutzt";
+    case ENOTTY: return reason_with_path(com + " ist keine Schnittstelle (", path, ")");
+    default: return reason_with_path(com + " nicht zu oeffnen (", path, ")");
+  }
+}
 
 int poll_ms(Millis d) {
   auto ms = d.count();
@@ -103,14 +124,20 @@ class PosixSerialPort : public SerialPort {
   }
   bool cts_always_on() override { return !modem_lines_; }
 
-  bool write(const uint8_t* data, size_t n, Millis limit) override {
+  bool knows_output_queue() override { return modem_lines_; }
+
+  PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
     auto deadline = SerialClock::now() + limit;
     size_t done = 0;
+    auto end = [&](PortWrite how) {
+      if (taken) *taken = done;
+      return how;
+    };
     while (done < n) {
       if (modem_lines_) {
         int queued = 0;
         if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > MAX_QUEUED_OUTPUT) {
-          if (SerialClock::now() >= deadline) return false;
+          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
           poll(nullptr, 0, 1);
           continue;
         }
@@ -124,15 +151,15 @@ class PosixSerialPort : public SerialPort {
       if (w < 0 && errno == EINTR) continue;
       if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-        if (left.count() <= 0) return false;
+        if (left.count() <= 0) return end(PortWrite::BLOCKED);
         pollfd pfd{fd_, POLLOUT, 0};
         int r = poll(&pfd, 1, poll_ms(left));
-        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return end(PortWrite::BROKEN);
         continue;
       }
-      return false;
+      return end(PortWrite::BROKEN);
     }
-    return true;
+    return end(PortWrite::WRITTEN);
   }
 
   void drain() override {
@@ -140,33 +167,44 @@ class PosixSerialPort : public SerialPort {
   }
   void discard_input() override { tcflush(fd_, TCIFLUSH); }
 
-  PortWait wait_readable(Millis limit, bool watch_keys) override {
+  PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
+    auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
     for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {watch_keys ? serial_key_fd() : -1, POLLIN, 0}};
-      int nfds = watch_keys && fds[1].fd >= 0 ? 2 : 1;
-      auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-      int r = poll(fds, nfds, poll_ms(left));
+      if (wake && !fd_wake && wake->signalled()) return PortWait::WOKEN;
+      pollfd fds[2];
+      int nfds = 0;
+      int port_slot = -1, wake_slot = -1;
+      if (for_data) {
+        port_slot = nfds;
+        fds[nfds++] = {fd_, POLLIN, 0};
+      }
+      if (fd_wake) {
+        wake_slot = nfds;
+        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+      }
+      // Rounded up: a wait of less than a millisecond still sleeps instead of spinning.
+      auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
+      if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
+      int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return PortWait::BROKEN;
-      if (r == 0) return PortWait::TIMED_OUT;
-      if (fds[0].revents & POLLIN) return PortWait::READY;
-      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
-      if (nfds == 2 && fds[1].revents) return PortWait::KEY;
+      if (r == 0) {
+        if (SerialClock::now() < deadline && wake && !fd_wake) continue;
+        return PortWait::TIMED_OUT;
+      }
+      if (port_slot >= 0) {
+        if (fds[port_slot].revents & POLLIN) return PortWait::READY;
+        if (fds[port_slot].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
+      }
+      if (wake_slot >= 0 && fds[wake_slot].revents) return PortWait::WOKEN;
     }
-  }
-
-  PortWait pause(Millis limit, bool watch_keys) override {
-    pollfd key{watch_keys ? serial_key_fd() : -1, POLLIN, 0};
-    bool keys = watch_keys && key.fd >= 0;
-    int r = poll(keys ? &key : nullptr, keys ? 1 : 0, poll_ms(limit));
-    return r > 0 ? PortWait::KEY : PortWait::TIMED_OUT;
   }
 
   bool receive(ReceiveSink& sink) override {
     size_t room = sink.room();
     if (room == 0) return true;
-    uint8_t buf[RX_RING_SIZE];
+    uint8_t buf[RECEIVE_CHUNK];
     if (room > sizeof buf) room = sizeof buf;
     for (;;) {
       ssize_t n = ::read(fd_, buf, room);
@@ -190,48 +228,36 @@ class PosixSerialPort : public SerialPort {
   bool dtr_rts_ = false;
 };
 
-class PosixOpener : public SerialOpener {
- public:
-  explicit PosixOpener(PortNames names = {}) : names_(std::move(names)) {}
-
-  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override {
-    std::string path = serial_port_path(com_port, names_);
-    std::string shown = path;
-    char target[PATH_MAX];
-    ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
-    if (len > 0) shown = std::string(target, static_cast<size_t>(len));
-    auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
-      if (reason) *reason = std::move(why);
-      return nullptr;
-    };
-    if (is_system_console(path)) return fail("Systemkonsole, nicht benutzt: " + shown);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(error_text(errno, shown));
-    if (!isatty(fd)) {
-      close(fd);
-      return fail(error_text(ENOTTY, shown));
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno == EWOULDBLOCK ? EBUSY : errno;
-      close(fd);
-      return fail(error_text(err, shown));
-    }
-    return std::make_unique<PosixSerialPort>(fd, shown);
-  }
-
- private:
-  PortNames names_;
-};
-
 }  // namespace
 
-SerialOpener& posix_serial_opener() {
-  static PosixOpener opener;
-  return opener;
+std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* reason) {
+  std::string path = serial_port_path(com_port, names_);
+  std::string shown = path;
+  char target[PATH_MAX];
+  ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
+  if (len > 0) shown = std::string(target, static_cast<size_t>(len));
+  auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
+    if (reason) *reason = std::move(why);
+    return nullptr;
+  };
+  if (is_system_console(path))
+    return fail(reason_with_path(std::string(com_port == 1 ? "COM1" : "COM2") + " ist die Systemkonsole (", shown, ")"));
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(open_failure(errno, com_port, shown));
+  if (!isatty(fd)) {
+    close(fd);
+    return fail(open_failure(ENOTTY, com_port, shown));
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    close(fd);
+    return fail(open_failure(err, com_port, shown));
+  }
+  return std::make_unique<PosixSerialPort>(fd, shown);
 }
 
 std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
-  return std::make_unique<PosixOpener>(std::move(names));
+  return std::make_unique<PosixSerialOpener>(std::move(names));
 }
 
 std::string serial_port_path(int com_port, const PortNames& names) {

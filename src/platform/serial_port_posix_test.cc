@@ -7,7 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "serial/uart.h"
+#include "serial/break_reason.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -20,12 +20,9 @@ class RecordingSink : public ReceiveSink {
   std::string got;
 };
 
-bool no_key() { return false; }
-
 class PosixPort : public ::testing::Test {
  protected:
   PosixPort() {
-    set_key_probe(no_key);
     int slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     slave_path = ttyname(slave);
@@ -34,11 +31,10 @@ class PosixPort : public ::testing::Test {
   }
   ~PosixPort() override {
     if (master >= 0) close(master);
-    set_key_probe(nullptr);
   }
   std::unique_ptr<SerialPort> open_com1(std::string* reason = nullptr) {
     std::string r;
-    auto port = posix_serial_opener().open(1, reason ? reason : &r);
+    auto port = PosixSerialOpener().open(1, reason ? reason : &r);
     return port;
   }
 
@@ -72,14 +68,14 @@ TEST_F(PosixPort, APtyCarriesBytesBothWaysWithBit7ClearedAndCtsAlwaysOn) {
   EXPECT_TRUE(port->cts());
   port->set_dtr_rts(true);  // no modem lines: accepted and ignored
   const uint8_t out[] = {'S', '\r'};
-  ASSERT_TRUE(port->write(out, 2, Millis(100)));
+  ASSERT_EQ(port->write(out, 2, Millis(100)), PortWrite::WRITTEN);
   char buf[8] = {};
   EXPECT_EQ(read(master, buf, sizeof buf), 2);
   EXPECT_EQ(std::string(buf, 2), "S\r");
 
-  EXPECT_EQ(port->wait_readable(Millis(5), false), PortWait::TIMED_OUT);
+  EXPECT_EQ(port->wait(Millis(5), true, nullptr), PortWait::TIMED_OUT);
   ASSERT_EQ(write(master, "S0\xAA", 3), 3);
-  EXPECT_EQ(port->wait_readable(Millis(1000), false), PortWait::READY);
+  EXPECT_EQ(port->wait(Millis(1000), true, nullptr), PortWait::READY);
   RecordingSink sink;
   EXPECT_TRUE(port->receive(sink));
   EXPECT_EQ(sink.got, "S0*");
@@ -92,14 +88,30 @@ TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
   ASSERT_NE(port, nullptr);
   std::string reason;
   EXPECT_EQ(open_com1(&reason), nullptr);
-  EXPECT_EQ(reason, "Device or resource busy: " + slave_path);
+  EXPECT_EQ(reason, "COM1 wird von einem anderen Programm benutzt");
   port.reset();
   EXPECT_NE(open_com1(), nullptr);  // the lock went with the descriptor
 
-  unlink(dir.file("COM1").c_str());
-  ASSERT_EQ(symlink("/nonexistent/ttyUSB7", dir.file("COM1").c_str()), 0);
-  EXPECT_EQ(open_com1(&reason), nullptr);
-  EXPECT_EQ(reason, "No such file or directory: /nonexistent/ttyUSB7");
+  const struct {
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {"/nonexistent/ttyUSB7", "COM1 nicht gefunden (/nonexistent/ttyUSB7)"},
+      {"/dev/null", "COM1 ist keine Schnittstelle (/dev/null)"},
+      {"/nonexistent/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234567-if00-port0",
+       "COM1 nicht gefunden (..._A1234567-if00-port0)"},
+  };
+  for (const auto& c : cases) {
+    unlink(dir.file("COM1").c_str());
+    ASSERT_EQ(symlink(c.target.c_str(), dir.file("COM1").c_str()), 0);
+    EXPECT_EQ(open_com1(&reason), nullptr);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_LE(reason.size(), BREAK_REASON_WIDTH);
+  }
+  // Another path for COM1 given to the opener replaces the entry in the working directory.
+  EXPECT_EQ(PosixSerialOpener({"/nonexistent/ttyACM0", ""}).open(1, &reason), nullptr);
+  EXPECT_EQ(reason, "COM1 nicht gefunden (/nonexistent/ttyACM0)");
+  EXPECT_NE(PosixSerialOpener({slave_path, ""}).open(1, &reason), nullptr);
 }
 
 TEST_F(PosixPort, ANamedDeviceIsOpenedInsteadOfTheEntry) {
@@ -114,7 +126,7 @@ TEST_F(PosixPort, ANamedDeviceIsOpenedInsteadOfTheEntry) {
   EXPECT_EQ(port->name(), named);
   ASSERT_TRUE(port->configure(19200));
   const uint8_t out[] = {'X', '\r'};
-  ASSERT_TRUE(port->write(out, 2, Millis(100)));
+  ASSERT_EQ(port->write(out, 2, Millis(100)), PortWrite::WRITTEN);
   char buf[8] = {};
   EXPECT_EQ(read(named_master, buf, sizeof buf), 2);
   EXPECT_EQ(std::string(buf, 2), "X\r");
@@ -128,11 +140,11 @@ TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {
   ASSERT_TRUE(port->configure(19200));
   close(master);
   master = -1;
-  PortWait w = port->wait_readable(Millis(1000), false);
+  PortWait w = port->wait(Millis(1000), true, nullptr);
   RecordingSink sink;
   EXPECT_TRUE(w == PortWait::BROKEN || !port->receive(sink));
   const uint8_t b = 'X';
-  EXPECT_FALSE(port->write(&b, 1, Millis(50)));
+  EXPECT_NE(port->write(&b, 1, Millis(50)), PortWrite::WRITTEN);
 }
 
 }  // namespace

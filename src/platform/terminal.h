@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/wake_source.h"
+
 namespace talveros {
 
 struct TerminalSize {
@@ -29,8 +31,9 @@ class Terminal {
   // Throws away input that is already waiting (type-ahead).
   virtual void discard_input() = 0;
 
-  // The descriptor to poll for key input beside other descriptors (the serial port), or -1.
-  virtual int input_fd() const { return -1; }
+  // What a wait of the serial link can also wake on when key input arrives; nullptr when the
+  // terminal offers nothing to wait on (the link then looks at input_pending between slices).
+  virtual WakeSource* input_wake() { return nullptr; }
 
   virtual TerminalSize size() const { return {}; }
 

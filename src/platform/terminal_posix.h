@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include "platform/program_terminal.h"
+#include "platform/fd_wake_posix.h"
 #include "platform/terminal.h"
 
 namespace talveros {
@@ -25,7 +26,7 @@ class PosixTerminal final : public Terminal {
   size_t read(char* buf, size_t cap, int timeout_ms) override;
   bool input_pending() override;
   void discard_input() override;
-  int input_fd() const override { return 0; }
+  WakeSource* input_wake() override { return &input_wake_; }
   TerminalSize size() const override;
   bool take_resize() override;
   bool utf8() const override { return utf8_; }
@@ -35,6 +36,7 @@ class PosixTerminal final : public Terminal {
 
  private:
   bool utf8_ = false;
+  FdWakeSource input_wake_{0};
 };
 
 // Writes the whole text to a descriptor, retrying on EINTR and short writes. Async-signal-safe.

@@ -7,6 +7,7 @@
 #include "platform/console_keys.h"
 #include "platform/program_terminal.h"
 #include "platform/terminal.h"
+#include "platform/wake_source.h"
 
 namespace talveros {
 
@@ -30,9 +31,22 @@ class Win32Terminal final : public Terminal {
   bool take_resize() override;
   bool utf8() const override { return true; }
 
-  // The console input handle, signalled while input events wait: a wait on the serial port
-  // watches it beside the port.
+  // The console input handle, signalled while input events wait: a wait on a serial port can
+  // watch it beside the port.
   void* input_handle() const { return input_; }
+  WakeSource* input_wake() override { return &input_wake_; }
+
+  // The wake form of the console input: handle() for a wait beside a port; signalled() asks
+  // input_pending, as the handle is signalled also by events that are no keys (focus, size).
+  class InputWake final : public WakeSource {
+   public:
+    explicit InputWake(Win32Terminal& terminal) : terminal_(terminal) {}
+    void* handle() const { return terminal_.input_handle(); }
+    bool signalled() override { return terminal_.input_pending(); }
+
+   private:
+    Win32Terminal& terminal_;
+  };
 
   // Leaves the alternate screen, restores modes and code pages. Safe to call twice.
   void restore();
@@ -48,6 +62,7 @@ class Win32Terminal final : public Terminal {
   bool resized_ = false;
   TerminalSize last_size_{};
   ConsoleKeyBuffer keys_;
+  InputWake input_wake_{*this};
 };
 
 // Writes the text to the console's output as it is (for the last words after restore).

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/escape_watch.h"
+#include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "platform/printer_device.h"
 
@@ -29,7 +29,7 @@ void print_buffer(ParamBlock& p) {
     show_message("Kein Druckername angegeben.");
     return;
   }
-  std::unique_ptr<PrinterStream> printer = open_printer(name, &escape_key_watch());
+  std::unique_ptr<PrinterStream> printer = open_printer(name, &console_key_watch());
   if (!printer) {
     show_message("Ungueltiger Druckername.");
     return;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/escape_watch.h"
+#include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "print/chip_list_forwarder.h"
 #include "remote/commands.h"
@@ -36,21 +36,33 @@ bool start_list_output(ParamBlock& p, const char* list_command) {
 // arrive as the start of the next reply, so it is taken in and dropped: up to the line feed, or
 // until the line has been quiet for a moment (a FENK that ends with the mark sends nothing more).
 void skip_end_line() {
-  for (;;) {
-    for (int n = rx_unread(); n > 0; --n) {
-      line_state = LINE_OK;
-      uint8_t c = read_byte_timed();
-      line_state = LINE_END;
-      if (c == '\n') return;
-    }
-    SerialPort* port = serial_port();
-    if (!port || port->wait_readable(END_LINE_QUIET, false) != PortWait::READY) return;
+  SerialLink& link = serial_link();
+  uint8_t c = 0;
+  while (link.read(c, {END_LINE_QUIET}) == LinkRead::BYTE && c != '\n') {
   }
 }
 
+// The printout's keys: ESC gives the list up, as a time-out would; any other key, seen at a line
+// start or taken while the link waited for the FENK, stops the printing.
+class PrintoutKeys final : public KeyWatch {
+ public:
+  explicit PrintoutKeys(KeyWatch& keys) : keys_(keys) {}
+  bool key_pending() override { return keys_.key_pending(); }
+  KeyCode take_key() override {
+    KeyCode key = keys_.take_key();
+    if (key != 0 && key != KEY_ESC) pressed = true;
+    return key;
+  }
+  WakeSource* wake() override { return keys_.wake(); }
+  bool pressed = false;
+
+ private:
+  KeyWatch& keys_;
+};
+
 }  // namespace
 
-void print_chip_list(ParamBlock& p, PrinterStream& printer) {
+void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
   uart_select_port(p);
   rx_install(p);
   line_state = LINE_OK;
@@ -58,10 +70,17 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer) {
   // Keys are looked for at the start of every line, not for every character.
   bool at_line_start = true;
   bool key = false;
+  PrintoutKeys printout_keys(keys);
+  SerialLink& link = serial_link();
   while (line_state == LINE_OK) {
-    uint8_t c = read_byte_timed();
-    if (line_state != LINE_OK) break;
-    if (at_line_start && !key) key = console().key_pending();
+    uint8_t c = 0;
+    LinkRead r = link.read(c, {REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, &printout_keys});
+    if (r != LinkRead::BYTE) {
+      if (r == LinkRead::TIMED_OUT) rx_resume();
+      line_state = LINE_BREAK;
+      break;
+    }
+    if (at_line_start && !key) key = printout_keys.pressed || keys.key_pending();
     at_line_start = c == '\n';
     if (forwarder.take(c, key)) {
       line_state = LINE_END;
@@ -85,13 +104,13 @@ bool print_device_chip_list(ParamBlock& p, ChipList list) {
     show_message("Kein Druckername angegeben.");
     return true;
   }
-  std::unique_ptr<PrinterStream> printer = open_printer(name, &escape_key_watch());
+  std::unique_ptr<PrinterStream> printer = open_printer(name, &console_key_watch());
   if (!printer) {
     show_message("Ungueltiger Druckername.");
     return true;
   }
   if (!start_list_output(p, list == ChipList::FULL ? CMD_LIST_SELECT : CMD_USER_LIST)) return false;
-  print_chip_list(p, *printer);
+  print_chip_list(p, *printer, console_key_watch());
   if (line_state == LINE_BREAK) return false;
   if (list == ChipList::USER && !exchange(p, CMD_LIST_SELECT)) return false;
   return true;

@@ -5,6 +5,7 @@
 
 #include "app/param_block.h"
 #include "platform/printer_device.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 
@@ -17,7 +18,8 @@ bool print_device_chip_list(ParamBlock& p, ChipList list);
 
 // Forwards the list text that "X" has started, up to its end mark, to printer, and closes the
 // printer. Leaves line_state LINE_END after a complete list, LINE_BREAK after a time-out. A key
-// pressed meanwhile, or a printer error, stops the printing but not the reading of the list.
-void print_chip_list(ParamBlock& p, PrinterStream& printer);
+// pressed meanwhile (looked for at keys), or a printer error, stops the printing but not the
+// reading of the list.
+void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys);
 
 }  // namespace talveros

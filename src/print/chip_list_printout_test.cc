@@ -46,7 +46,7 @@ class ChipListPrint : public testing::ScreenTest {
     start();
     dir.write_file("PRN", "");
   }
-  ~ChipListPrint() override { serial_close(); }
+  ~ChipListPrint() override { serial_link().close(); }
 
   InMemorySerialDevice line;
   InstalledSerialOpener use;

@@ -6,6 +6,8 @@
 
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
+#include "serial/serial_link.h"
+#include "testing/test_keys.h"
 
 namespace talveros {
 namespace {
@@ -57,6 +59,31 @@ class ChipListReader : public ::testing::Test {
   InMemorySerialDevice line_;
   InstalledSerialOpener use;
 };
+
+// A FENK that talks on without ever sending the end mark: ESC gives the list up as a time-out
+// would (LINE_BREAK), while the text still streams in, instead of after all of it.
+TEST_F(ChipListReader, EscapeGivesUpAListThatNeverEnds) {
+  testing::TestKeys keys;
+  serial_link().use_keys(&keys);
+  std::string endless;
+  while (endless.size() < 1000000) endless += line('S', " 00 00", "NM27C256");
+  keys.on_look = [&](int) {
+    if (keys.taken == 0 && line_.queued_for_pc() < endless.size() - 20000) keys.pending = {KEY_ESC};
+  };
+  for (auto read : {read_chip_list, read_user_list}) {
+    keys.taken = 0;
+    line_state = LINE_OK;
+    line_.send_to_pc(endless);
+    auto t0 = line_.now();
+    read(p);
+    EXPECT_EQ(line_state, LINE_BREAK);
+    EXPECT_EQ(keys.taken, 1);
+    EXPECT_GT(line_.queued_for_pc(), endless.size() / 2);  // given up long before the end
+    EXPECT_LT(line_.now() - t0, REPLY_WAIT_LIMIT);         // and not by the time limit
+    line_.drop_queued_for_pc();
+  }
+  serial_link().use_keys(nullptr);
+}
 
 TEST_F(ChipListReader, StoresGroupsManufacturersAndTypesInListOrder) {
   std::string text = "FENK Schaltkreisliste\n" + line('C', "0 EPROM", "Fairchild") + "SE Nr. Typ\n" +

@@ -7,6 +7,7 @@
 #include "app/menu_ids.h"
 #include "remote/remote_menu_fixture.h"
 #include "remote/split_function.h"
+#include "app/console_key_watch.h"
 #include "serial/uart.h"
 
 namespace talveros {
@@ -356,21 +357,27 @@ TEST_F(FunctionMenu, AStatusWithoutAKnownSplitKeepsItsMessage) {
 }
 
 TEST_F(FunctionMenu, EscapeEndsTheWaitForAFenkThatNeverFinishes) {
-  static testing::FakeTerminal* terminal = nullptr;
-  terminal = &term();
-  // The key arrives while the PC waits for "X": the probe puts it there when it is first asked.
-  set_key_probe([] {
-    terminal->type_ahead("\x1b");
-    set_key_probe(nullptr);
-    return true;
-  });
+  // The key arrives while the PC waits for "X": it is typed when the link first looks for keys.
+  struct EscapeWhileWaiting : KeyWatch {
+    explicit EscapeWhileWaiting(testing::FakeTerminal& t) : terminal(t) {}
+    bool key_pending() override {
+      if (!typed) terminal.type_ahead("\x1b");
+      typed = true;
+      return console_key_watch().key_pending();
+    }
+    KeyCode take_key() override { return console_key_watch().take_key(); }
+    WakeSource* wake() override { return nullptr; }
+    testing::FakeTerminal& terminal;
+    bool typed = false;
+  } escape(term());
+  serial_link().use_keys(&escape);
   fenk.core().set_run_hangs(true);
   enter_menu(MENU_ERASE);
   take_commands();
   term().type("1");
   auto before = fenk.line().now();
   resume();
-  set_key_probe(nullptr);
+  serial_link().use_keys(&console_key_watch());
   // ESC ended it, not the limit of the untimed wait (the line's clock would show that).
   EXPECT_LT(fenk.line().now() - before, UNTIMED_WAIT_LIMIT / 2);
   EXPECT_EQ(term().keys_left(), 0u);

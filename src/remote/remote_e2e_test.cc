@@ -92,7 +92,10 @@ TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
   ASSERT_EQ(symlink((dir.path() + "/no-such-adapter").c_str(), dir.file("COM1").c_str()), 0);
   auto t = start_talveros();
   t->send("1");
-  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  No such file or directory: /");}, 5s)) << t->screen().all();
+  // In German, the long path shortened at its front so that the reason ends inside the frame.
+  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  COM1 nicht gefunden (...");}, 5s)) << t->screen().all();
+  std::string line = t->screen().text(21, 3, 76);
+  EXPECT_EQ(line.substr(line.find_last_not_of(' ') - 15, 16), "no-such-adapter)") << line;
   ASSERT_TRUE(t->wait_for_text("ESC = Programm beenden"));
   EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
 }

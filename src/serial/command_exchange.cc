@@ -1,7 +1,6 @@
 #include "serial/command_exchange.h"
 
 #include "app/app_state.h"
-#include "app/screen.h"
 #include "serial/uart.h"
 
 namespace talveros {
@@ -116,10 +115,7 @@ void send_param_line(ParamBlock& p) {
   if (line_state != LINE_OK) return;
   set_short_window(p);
   receive_reply(p);
-  if (line_state == LINE_OK && p.response[2] == '!') {
-    show_message("Falsche Adresse eingegeben !");
-    line_state = LINE_FAULT;
-  }
+  if (line_state == LINE_OK && p.response[2] == '!') line_state = LINE_FAULT;
 }
 
 }  // namespace talveros

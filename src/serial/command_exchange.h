@@ -9,7 +9,7 @@
 //   if (p.response[2] == '!') ...                      // the status character
 // A longer answer: set response_from/to, clear response[response_to], call exchange_command.
 // A parameter line: fill param_line, set param_from/to, call send_param_line (a '!' verdict
-// shows "Falsche Adresse eingegeben !" and leaves LINE_FAULT).
+// leaves LINE_FAULT; the caller then shows ADDRESS_REFUSED_TEXT).
 // receive_reply, receive_reply_wait, receive_until_mark and send_param_line use the port that the
 // latest send_command chose.
 #pragma once
@@ -24,6 +24,8 @@ inline constexpr int PARAM_LINE_SIZE = 32;
 inline constexpr uint8_t MICRO_SIGN = 0xE6;
 // The most characters receive_until_mark takes while it waits for its '!' or '*'.
 inline constexpr int UNTIL_MARK_LIMIT = 1024;
+// What the menus show when the FENK refused the addresses of a parameter line.
+inline constexpr char ADDRESS_REFUSED_TEXT[] = "Falsche Adresse eingegeben !";
 
 void send_command(ParamBlock& p);
 void receive_reply(ParamBlock& p);

@@ -131,19 +131,18 @@ TEST_F(Exchange, ReceiveUntilMarkStoresTheMarkAndCutsALongReplyAtTheArea) {
   }
 }
 
-TEST_F(Exchange, ParamLineSendsItsRangeAndReportsARejection) {
+TEST_F(Exchange, ParamLineSendsItsRangeAndLeavesARejectionInLineState) {
   std::memcpy(p.param_line, "C0,00000,00000,07FFF\r", 21);
   const struct {
     int from, to;
     const char* reply;
     const char* sent;
     int16_t state;
-    const char* message;
   } cases[] = {
-      {0, 20, "C0*", "C0,00000,00000,07FFF\r", LINE_OK, ""},
-      {8, 20, "C0!", ",00000,07FFF\r", LINE_FAULT, "Falsche Adresse eingegeben !"},
-      {5, 4, "C0*", "", LINE_OK, ""},
-      {-3, 40, "C0*", nullptr, LINE_OK, ""},
+      {0, 20, "C0*", "C0,00000,00000,07FFF\r", LINE_OK},
+      {8, 20, "C0!", ",00000,07FFF\r", LINE_FAULT},
+      {5, 4, "C0*", "", LINE_OK},
+      {-3, 40, "C0*", nullptr, LINE_OK},
   };
   for (const auto& c : cases) {
     show_message("");
@@ -159,7 +158,7 @@ TEST_F(Exchange, ParamLineSendsItsRangeAndReportsARejection) {
     EXPECT_EQ(line_state, c.state) << c.from;
     if (c.sent) EXPECT_EQ(line.sent_by_pc(), c.sent);
     else EXPECT_EQ(line.sent_by_pc(), std::string(p.param_line, 32));
-    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(message(), "");  // the menu that sent the line reports a refusal
   }
 }
 

@@ -1,6 +1,8 @@
 #include "serial/in_memory_serial.h"
 
-#include "serial/uart.h"
+#include <algorithm>
+
+#include "serial/serial_link.h"
 
 namespace talveros {
 
@@ -15,35 +17,64 @@ class InMemoryPort : public SerialPort {
   }
   void set_dtr_rts(bool on) override { d_.dtr_rts_ = on; }
   bool dtr_rts() const override { return d_.dtr_rts_; }
-  bool cts() override { return d_.cts_now(); }
-  bool cts_always_on() override { return false; }
-  bool write(const uint8_t* data, size_t n, Millis) override {
-    if (d_.unplugged_) return false;
+  bool cts() override { return d_.pty_ || d_.cts_now(); }
+  bool cts_always_on() override { return d_.pty_; }
+  bool knows_output_queue() override { return !d_.pty_; }
+  PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
+    if (taken) *taken = 0;
+    if (d_.unplugged_) return PortWrite::BROKEN;
+    auto deadline = d_.now_ + limit;
     for (size_t i = 0; i < n; ++i) {
+      if (d_.pty_) {
+        while (d_.to_peer_.size() >= d_.capacity_) {
+          if (d_.now_ >= deadline) return PortWrite::BLOCKED;
+          d_.run_clock(d_.char_time());
+        }
+        d_.to_peer_.push_back(data[i]);
+        d_.most_queued_ = std::max(d_.most_queued_, d_.to_peer_.size());
+      } else if (d_.peer_) {
+        d_.peer_->on_byte(data[i]);
+      }
       d_.sent_.push_back(static_cast<char>(data[i]));
-      if (d_.peer_) d_.peer_->on_byte(data[i]);
+      if (taken) *taken = i + 1;
     }
-    return true;
+    return PortWrite::WRITTEN;
   }
   void drain() override {}
   void discard_input() override { d_.on_wire_.clear(); }
-  PortWait wait_readable(Millis limit, bool watch_keys) override {
+  PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
+    ++d_.waits_;
     if (d_.unplugged_) return PortWait::BROKEN;
-    if (d_.deliverable()) return PortWait::READY;
-    if (watch_keys && serial_key_pending()) return PortWait::KEY;
-    d_.advance(limit);
-    return d_.deliverable() ? PortWait::READY : PortWait::TIMED_OUT;
-  }
-  PortWait pause(Millis limit, bool watch_keys) override {
-    if (watch_keys && serial_key_pending()) return PortWait::KEY;
-    d_.advance(limit);
-    return PortWait::TIMED_OUT;
+    if (for_data && d_.deliverable()) return PortWait::READY;
+    if (wake && wake->signalled()) return PortWait::WOKEN;
+    if (!d_.pty_) {
+      d_.advance(limit);
+    } else {
+      // Step by step while the far end takes bytes, so that its answer ends the wait in time.
+      auto end = d_.now_ + limit;
+      while (d_.now_ < end) {
+        std::chrono::nanoseconds step = end - d_.now_;
+        if (!d_.to_peer_.empty()) step = std::min(step, d_.char_time());
+        if (for_data && !d_.to_pc_.empty()) step = std::min<std::chrono::nanoseconds>(step, d_.to_pc_at_.front() - d_.now_);
+        d_.run_clock(step);
+        if (for_data && d_.deliverable()) return PortWait::READY;
+      }
+    }
+    return for_data && d_.deliverable() ? PortWait::READY : PortWait::TIMED_OUT;
   }
   bool receive(ReceiveSink& sink) override {
     if (d_.unplugged_) return false;
     while (!d_.on_wire_.empty()) {
       sink.take(d_.on_wire_.front());
       d_.on_wire_.pop_front();
+    }
+    if (d_.pty_) {
+      while (!d_.to_pc_.empty() && d_.to_pc_at_.front() <= d_.now_ && sink.room() > 0) {
+        sink.take(d_.to_pc_.front());
+        d_.to_pc_.pop_front();
+        d_.to_pc_at_.pop_front();
+      }
+      return true;
     }
     while (d_.dtr_rts_ && !d_.to_pc_.empty() && sink.room() > 0) {
       sink.take(d_.to_pc_.front());
@@ -60,14 +91,46 @@ class InMemoryPort : public SerialPort {
 
 InMemorySerialDevice::InMemorySerialDevice() : now_(SerialClock::time_point{} + std::chrono::hours(1)) {}
 
-void InMemorySerialDevice::send_to_pc(std::string_view bytes) { to_pc_.insert(to_pc_.end(), bytes.begin(), bytes.end()); }
+void InMemorySerialDevice::send_to_pc(std::string_view bytes) {
+  to_pc_.insert(to_pc_.end(), bytes.begin(), bytes.end());
+  if (!pty_) return;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    to_pc_free_at_ = std::max(to_pc_free_at_, now_) + char_time();
+    to_pc_at_.push_back(to_pc_free_at_);
+  }
+}
 
 void InMemorySerialDevice::send_to_pc_ignoring_flow(std::string_view bytes) {
   on_wire_.insert(on_wire_.end(), bytes.begin(), bytes.end());
 }
 
-void InMemorySerialDevice::advance(Millis d) {
-  now_ += d;
+void InMemorySerialDevice::behave_as_pty(size_t capacity) {
+  pty_ = true;
+  capacity_ = capacity;
+}
+
+std::chrono::nanoseconds InMemorySerialDevice::char_time() const {
+  return std::chrono::nanoseconds(9'000'000'000LL / (baud_ > 0 ? baud_ : 19200));
+}
+
+void InMemorySerialDevice::advance(Millis d) { run_clock(d); }
+
+void InMemorySerialDevice::run_clock(std::chrono::nanoseconds d) {
+  auto end = now_ + d;
+  while (pty_ && !to_peer_.empty() && cts_now()) {
+    auto next = now_ + (char_time() - line_credit_);
+    if (next > end) {
+      line_credit_ += end - now_;
+      break;
+    }
+    now_ = next;
+    line_credit_ = std::chrono::nanoseconds(0);
+    uint8_t byte = to_peer_.front();
+    to_peer_.pop_front();
+    if (peer_) peer_->on_byte(byte);
+  }
+  if (to_peer_.empty() || !cts_now()) line_credit_ = std::chrono::nanoseconds(0);  // an idle line saves no time
+  now_ = end;
   if (peer_) peer_->on_time(now_);
 }
 
@@ -77,15 +140,15 @@ std::unique_ptr<SerialPort> InMemorySerialDevice::open_port() {
 }
 
 InstalledSerialOpener::InstalledSerialOpener(InMemorySerialDevice& device) : device_(device) {
-  set_serial_opener(this);
+  serial_link().use_opener(this);
 }
 
-InstalledSerialOpener::~InstalledSerialOpener() { set_serial_opener(nullptr); }
+InstalledSerialOpener::~InstalledSerialOpener() { serial_link().use_opener(nullptr); }
 
 std::unique_ptr<SerialPort> InstalledSerialOpener::open(int com_port, std::string* reason) {
   last_com_ = com_port;
   if (!failure_.empty() || device_.unplugged_) {
-    if (reason) *reason = failure_.empty() ? "No such device" : failure_;
+    if (reason) *reason = failure_.empty() ? "COM" + std::to_string(com_port) + " nicht gefunden" : failure_;
     return nullptr;
   }
   return device_.open_port();

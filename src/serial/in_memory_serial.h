@@ -11,6 +11,11 @@
 //   EXPECT_EQ(line.sent_by_pc(), "S\r");
 // Bytes the peer queued and the PC did not take stay queued (as in a FENK held by DTR/RTS) and
 // come at the next receive; uart_quiet drops only bytes already on the wire.
+//
+// behave_as_pty(capacity) makes it a line like a pty with a paced peer on the far side: no modem
+// lines (CTS always on, the peer's bytes travel whatever DTR/RTS say), the PC's bytes wait in a
+// buffer of that capacity which the far end empties at the configured line rate as the clock runs
+// (only while the peer's cts() says it takes data), and the peer's bytes reach the PC at that rate.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +53,20 @@ class InMemorySerialDevice {
   void unplug() { unplugged_ = true; }
   void plug_in() { unplugged_ = false; }
   size_t queued_for_pc() const { return to_pc_.size() + on_wire_.size(); }
+  void drop_queued_for_pc() { to_pc_.clear(), to_pc_at_.clear(), on_wire_.clear(); }
+  void behave_as_pty(size_t capacity);
+  // Bytes the PC wrote that the far end has not taken yet (pty behaviour only).
+  size_t queued_for_peer() const { return to_peer_.size(); }
+  // The most bytes that ever waited for the far end (pty behaviour only).
+  size_t most_queued_for_peer() const { return most_queued_; }
 
   // What the PC sent, in order.
   const std::string& sent_by_pc() const { return sent_; }
   void clear_sent() { sent_.clear(); }
   int configured_baud() const { return baud_; }
   int opens() const { return opens_; }
+  // How often the PC's port waited (each wait is a wake-up of the program).
+  int waits() const { return waits_; }
   SerialClock::time_point now() const { return now_; }
   void advance(Millis d);
 
@@ -62,8 +75,15 @@ class InMemorySerialDevice {
  private:
   friend class InMemoryPort;
   friend class InstalledSerialOpener;
-  bool deliverable() const { return !on_wire_.empty() || (dtr_rts_ && !to_pc_.empty()); }
+  bool deliverable() const {
+    if (!on_wire_.empty()) return true;
+    if (pty_) return !to_pc_.empty() && to_pc_at_.front() <= now_;
+    return dtr_rts_ && !to_pc_.empty();
+  }
   bool cts_now() const { return cts_forced_ ? cts_ : (peer_ ? peer_->cts() : true); }
+  // Moves the clock on by d, the far end taking the PC's bytes at the line rate meanwhile.
+  void run_clock(std::chrono::nanoseconds d);
+  std::chrono::nanoseconds char_time() const;
 
   SerialPeer* peer_ = nullptr;
   std::deque<uint8_t> to_pc_;
@@ -76,10 +96,18 @@ class InMemorySerialDevice {
   int baud_ = 0;
   int opens_ = 0;
   SerialClock::time_point now_;
+  bool pty_ = false;
+  size_t capacity_ = 0;
+  std::deque<uint8_t> to_peer_;
+  size_t most_queued_ = 0;
+  std::deque<SerialClock::time_point> to_pc_at_;  // when each byte of to_pc_ arrives (pty)
+  SerialClock::time_point to_pc_free_at_{};
+  int waits_ = 0;
+  std::chrono::nanoseconds line_credit_{0};  // line time not yet used by the far end
 };
 
-// Makes the link open the device (for either COM port) while it lives; restores the system's
-// ports afterwards.
+// Makes the link open the device (for either COM port) while it lives; leaves the link without
+// an opener afterwards.
 class InstalledSerialOpener : public SerialOpener {
  public:
   explicit InstalledSerialOpener(InMemorySerialDevice& device);

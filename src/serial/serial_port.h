@@ -1,7 +1,8 @@
-// The serial port as the UART layer (uart.h) drives it: line format, the DTR/RTS pair, CTS, a byte
-// stream each way and waits that cost no CPU. Two implementations: the operating system's serial
-// driver (platform/serial_port_posix.h) and an in-memory device with a peer on its far side
-// (serial/in_memory_serial.h) on which tests run the whole link deterministically, without a clock.
+// The serial port as the link (serial_link.h) drives it: line format, the DTR/RTS pair, CTS, a
+// byte stream each way and one wait that costs no CPU. Implementations: the operating system's
+// serial driver (platform/serial_port_posix.h) and an in-memory device with a peer on its far side
+// (serial/in_memory_serial.h) on which tests run the whole link deterministically, on a virtual
+// clock. Nothing here is a file descriptor: what else a wait may wake on comes as a WakeSource.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/wake_source.h"
+
 namespace talveros {
 
 using SerialClock = std::chrono::steady_clock;
@@ -17,10 +20,17 @@ using Millis = std::chrono::milliseconds;
 
 // How a wait ended.
 enum class PortWait {
-  READY,      // what was waited for is there (a received byte, CTS on)
-  KEY,        // a key is waiting at the terminal (only when keys were watched)
+  READY,      // received data is there (only when data was waited for)
+  WOKEN,      // the wake source is signalled (a key is waiting)
   TIMED_OUT,  // the limit passed
   BROKEN,     // the device is gone or unusable (read 0, EIO, hang-up)
+};
+
+// How a write ended.
+enum class PortWrite {
+  WRITTEN,  // every byte was taken
+  BLOCKED,  // the device took no more within the limit (CTS low, a reader that stopped)
+  BROKEN,   // the device is gone
 };
 
 // Takes received bytes one at a time, so that a receiver may change DTR/RTS between two of them.
@@ -45,19 +55,22 @@ class SerialPort {
   virtual bool cts() = 0;
   // True when the device has no CTS line: bytes may then go out in one piece.
   virtual bool cts_always_on() = 0;
-  // Hands bytes to the driver; waits at most limit for room. False when the device is gone or
-  // stayed blocked (nothing is retried).
-  virtual bool write(const uint8_t* data, size_t n, Millis limit) = 0;
+  // True when the port knows how much output is still on its way (a real UART, whose driver
+  // sends at the line rate). A pty or a virtual port takes any amount at once; the link then
+  // paces its output at the line rate itself.
+  virtual bool knows_output_queue() = 0;
+  // Hands bytes to the driver; waits at most limit for room. Nothing is retried after BLOCKED;
+  // *taken (when given) tells how many bytes went in.
+  virtual PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken = nullptr) = 0;
   // Waits until everything written has left (or the device is gone).
   virtual void drain() = 0;
   // Throws away received bytes nobody has taken yet.
   virtual void discard_input() = 0;
-  // Waits at most limit for a received byte, watching the terminal's keys when asked.
-  virtual PortWait wait_readable(Millis limit, bool watch_keys) = 0;
-  // Waits at most limit while nothing happens (the CTS poll interval), waking early for a key
-  // when asked. Returns KEY or TIMED_OUT.
-  virtual PortWait pause(Millis limit, bool watch_keys) = 0;
-  // Hands the bytes that are there now to sink (at most sink.room()). False when the device is gone.
+  // The one wait: at most limit, until received data is there (when for_data), wake is signalled
+  // (when given), or the time has passed.
+  virtual PortWait wait(Millis limit, bool for_data, WakeSource* wake) = 0;
+  // Hands the bytes that are there now to sink (at most sink.room()), all of them in one go.
+  // False when the device is gone.
   virtual bool receive(ReceiveSink& sink) = 0;
   // The device as the user named it (for messages): a path, or a description.
   virtual std::string name() const = 0;
@@ -65,11 +78,13 @@ class SerialPort {
   virtual SerialClock::time_point now() = 0;
 };
 
-// Opens the port a com_port value names. The POSIX opener is the default; tests install their own.
+// Opens the port a com_port value names. Start-up hands the system's opener to the link; tests
+// hand in their own.
 class SerialOpener {
  public:
   virtual ~SerialOpener() = default;
-  // nullptr with *reason set (for example "Permission denied: /dev/ttyUSB0") when it cannot be used.
+  // nullptr with *reason set, in German and short enough for the message line (for example
+  // "COM1 nicht gefunden (/dev/ttyUSB0)"), when it cannot be used.
   virtual std::unique_ptr<SerialPort> open(int com_port, std::string* reason) = 0;
 };
 

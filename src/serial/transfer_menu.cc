@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "app/console_key_watch.h"
 #include "app/help_pages.h"
 #include "app/input_fields.h"
 #include "app/menu_ids.h"
@@ -110,6 +111,7 @@ void send_window(ParamBlock& p, int last) {
   p.param_from = 0;
   p.param_to = static_cast<int16_t>(last);
   send_param_line(p);
+  if (line_state == LINE_FAULT) show_message(ADDRESS_REFUSED_TEXT);
 }
 
 // The message about a PC address at or beyond the buffer, with the highest buffer address
@@ -148,7 +150,7 @@ void key_send(ParamBlock& p) {
   send_command(p);
   if (line_state == LINE_BREAK) return;
   transfer_start_pause();
-  transfer_send(p);
+  run_transfer_send(p);
 }
 
 void key_send_start(ParamBlock& p) {
@@ -220,7 +222,7 @@ void key_receive(ParamBlock& p) {
   set_field_text(p.command_line, CMD_EXECUTE);
   send_command(p);
   if (line_state == LINE_BREAK) return;
-  transfer_receive(p);
+  run_transfer_receive(p);
 }
 
 void key_receive_start(ParamBlock& p) {
@@ -303,7 +305,56 @@ void key_help(ParamBlock& p) {
   repaint(p);
 }
 
+// The progress address over the five x of the transfer's message.
+void show_progress(uint32_t address) {
+  goto_xy(20, MESSAGE_ROW);
+  console().printf("%05lX", static_cast<unsigned long>(address));
+  console().flush();
+}
+
 }  // namespace
+
+void run_transfer_send(ParamBlock& p) {
+  show_message("Pufferadresse:   xxxxx hex. (Abbruch mit jeder Taste)");
+  switch (transfer_send(p, show_progress, console_key_watch())) {
+    case SendOutcome::DONE:
+      show_message("Senden beendet.");
+      line_state = LINE_OK;
+      break;
+    case SendOutcome::STOPPED:
+      // A key at a line end, or no CTS inside a record: the menu stays.
+      show_message("Taste gedrueckt, Senden abgebrochen.");
+      line_state = LINE_OK;
+      break;
+    case SendOutcome::INTERRUPTED:
+      show_message("Senden abgebrochen, (FENK-Interrupt oder -Fehler) ! ");
+      line_state = LINE_FAULT;
+      break;
+    case SendOutcome::LINE_BROKEN: line_state = LINE_BREAK; break;
+  }
+}
+
+void run_transfer_receive(ParamBlock& p) {
+  show_message("Pufferadresse:   xxxxx hex. (Abbruch mit FENK-Taste: START/STOP)");
+  ReceiveOutcome outcome = transfer_receive(p, show_progress, console_key_watch());
+  switch (outcome.end) {
+    case ReceiveEnd::KEY:
+      show_message("Taste gedrueckt, Empfang abgebrochen.");
+      line_state = LINE_OK;
+      break;
+    case ReceiveEnd::COMPLETE:
+      show_message(outcome.beyond_buffer ? "Empfangsadresse groesser als Puffer !" : "Empfang beendet.");
+      line_state = LINE_END;
+      break;
+    case ReceiveEnd::DEVICE_ABORT:
+    case ReceiveEnd::BAD_DATA:
+      show_message("Empfang abgebrochen (FENK-Interrupt) !");
+      line_state = outcome.end == ReceiveEnd::DEVICE_ABORT ? LINE_DEVICE_ABORT : LINE_FAULT;
+      break;
+    case ReceiveEnd::LINE_BROKEN: line_state = LINE_BREAK; break;
+  }
+  if (outcome.sum_error && line_state != LINE_BREAK) show_message("Pruefsummenfehler !");
+}
 
 void transfer_display(ParamBlock& p) {
   hide_cursor();

@@ -258,6 +258,30 @@ TEST_F(TransferMenu, KeysOneAndSixStopAtTheFenksVerdictOrItsStartStopKey) {
   EXPECT_EQ(message(), "Senden beendet.");
 }
 
+// Over a pty the FENK reads the PC's bytes only as fast as the line carries them. The send is paced
+// to that rate, so the FENK's refusal of data beyond its RAM (after the first 16 bytes) comes
+// while the PC is still sending, and "Senden beendet." comes once the FENK has had every byte.
+TEST_F(TransferMenu, ASendOverAPtyIsPacedSoTheFenkHasTheDataBeforeTheVerdict) {
+  fenk.line().behave_as_pty(4096);
+  const struct {
+    Fields fields;
+    const char* message;
+  } cases[] = {
+      {{0, 0xFF, 0x3FFF0, 0, 0xFF, 0}, "Senden abgebrochen, (FENK-Interrupt oder -Fehler) !"},
+      {{0, 0xFF, 0x100, 0, 0xFF, 0}, "Senden beendet."},
+  };
+  for (int32_t a = 0; a < 0x100; ++a) pc_buffer.write(a, static_cast<uint8_t>(a));
+  for (const auto& c : cases) {
+    set(c.fields);
+    press("1");
+    EXPECT_EQ(message(), c.message) << c.fields;
+  }
+  EXPECT_EQ(fenk.line().queued_for_peer(), 0u);
+  for (int i = 0; i < 0x100; ++i) ASSERT_EQ(fenk.core().ram()[0x100 + i], i) << i;
+  // The PC ran no more than about one record (a segment record, 41 characters) ahead of the line.
+  EXPECT_LT(fenk.line().most_queued_for_peer(), 80u);
+}
+
 TEST_F(TransferMenu, RangesFromALargerBufferStartNoTransfer) {
   const struct {
     const char* key;

@@ -3,71 +3,74 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/console.h"
-#include "app/screen.h"
 #include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 
 namespace talveros {
 namespace {
 
-constexpr int RECORDS_PER_PROGRESS = 16;
 // How long the FENK must have been silent before a key on the PC ends the receive: while records
 // flow, a key would leave the FENK sending into a closed line.
 constexpr Millis SILENCE_BEFORE_KEYS = REPLY_WAIT_LIMIT;
-constexpr Millis KEY_WATCH_STEP{1000};
+
+// The receive's keys. To tell ESC from the others a key must be taken; one that is not ESC is held
+// here and ends the receive as soon as the FENK has been silent long enough.
+class ReceiveKeys final : public KeyWatch {
+ public:
+  explicit ReceiveKeys(KeyWatch& keys) : keys_(keys) {}
+  bool key_pending() override { return held_ || keys_.key_pending(); }
+  KeyCode take_key() override {
+    if (!keys_.key_pending()) return 0;
+    KeyCode key = keys_.take_key();
+    if (key != 0 && key != KEY_ESC) held_ = true;
+    return key;
+  }
+  WakeSource* wake() override { return keys_.wake(); }
+
+ private:
+  KeyWatch& keys_;
+  bool held_ = false;
+};
 
 struct Receive {
+  explicit Receive(KeyWatch& k) : keys(k) {}
+  ReceiveKeys keys;
   bool key_abort = false;
   bool sum_error = false;
   bool lost = false;  // bytes addressed at or beyond the buffer
 };
 
-// Waits until the ring has a byte. False when the wait ended without one: a key after the FENK
-// had been silent (key_abort), or silence beyond any reason (LINE_BREAK); line_state then ends
-// the record loop.
-bool wait_for_data(Receive& rx) {
-  if (rx_unread() > 0) return true;
-  SerialPort* port = serial_port();
-  if (!port) return true;  // the reader reports the lost port
-  const auto silent_since = port->now();
-  for (;;) {
-    auto silent_for = port->now() - silent_since;
-    bool watch_keys = silent_for >= SILENCE_BEFORE_KEYS;
-    if (silent_for >= UNTIMED_WAIT_LIMIT) {
-      line_state = LINE_BREAK;
-      return false;
-    }
-    PortWait w = port->wait_readable(watch_keys ? KEY_WATCH_STEP : SILENCE_BEFORE_KEYS, watch_keys);
-    if (w == PortWait::BROKEN) return true;
-    if (w == PortWait::KEY) {
+// The next character. ESC gives the receive up at any time, also while the records stream in;
+// any other key only once the FENK has been silent for SILENCE_BEFORE_KEYS. A key sets key_abort
+// and LINE_FAULT, silence beyond any reason LINE_BREAK; either ends the record loop.
+uint8_t next_char(Receive& rx) {
+  SerialLink& link = serial_link();
+  if (line_state != LINE_OK || !link.is_open()) return read_byte_marked();
+  uint8_t byte = 0;
+  LinkRead r = link.read(byte, {SILENCE_BEFORE_KEYS, KeyRule::ESC_GIVES_UP, &rx.keys});
+  if (r == LinkRead::TIMED_OUT)
+    r = link.read(byte, {UNTIMED_WAIT_LIMIT - SILENCE_BEFORE_KEYS, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
+  switch (r) {
+    case LinkRead::BYTE:
+      if (byte == '!') line_state = LINE_DEVICE_ABORT;
+      if (byte == '*') line_state = LINE_END;
+      return byte;
+    case LinkRead::KEY:
       rx.key_abort = true;
       line_state = LINE_FAULT;
-      return false;
-    }
-    if (w == PortWait::READY && rx_unread() > 0) return true;
-    // Taking in the data may have found the device gone: the link has then closed the port.
-    if (serial_port() != port) return true;
+      return 0;
+    case LinkRead::TIMED_OUT:
+    case LinkRead::BROKEN: line_state = LINE_BREAK; return 0;
   }
+  return 0;
 }
 
-// read_byte_marked, waiting as wait_for_data does when the ring is empty.
-uint8_t next_char(Receive& rx) {
-  if (rx_ring.read_pos == rx_ring.write_pos && !wait_for_data(rx)) return 0;
-  return read_byte_marked();
-}
-
-void show_progress(uint32_t address) {
-  console().printf("\x1b[%d;20H%05lX", MESSAGE_ROW, static_cast<unsigned long>(address));
-  console().flush();
-}
-
-void receive_records(Receive& rx, int32_t limit) {
+void receive_records(Receive& rx, int32_t limit, const Progress& progress) {
   using Event = IntelHexDecoder::Event;
   IntelHexDecoder decoder;
   uint32_t base = 0;
   uint32_t address = 0;  // of the next data byte
-  int records = 0;
+  ProgressCounter records(progress);
   bool end_record = false;
   while (!end_record) {
     uint8_t c = next_char(rx);
@@ -78,11 +81,7 @@ void receive_records(Receive& rx, int32_t limit) {
         break;
       case Event::HEADER:
         address = (decoder.address() + base) & INTEL_HEX_ADDRESS_MASK;
-        if (records == RECORDS_PER_PROGRESS) {
-          show_progress(address);
-          records = 0;
-        }
-        ++records;
+        records.record(address);
         break;
       case Event::END:
         end_record = true;
@@ -129,25 +128,30 @@ void receive_records(Receive& rx, int32_t limit) {
 
 }  // namespace
 
-void transfer_receive(ParamBlock& p) {
+ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatch& keys) {
   uart_select_port(p);
   uart_init(p);
   rx_install(p);
-  show_message("Pufferadresse:   xxxxx hex. (Abbruch mit FENK-Taste: START/STOP)");
   line_state = LINE_OK;
-  Receive rx;
-  receive_records(rx, std::min<int32_t>(p.buffer_size, pc_buffer.size()));
+  Receive rx(keys);
+  receive_records(rx, std::min<int32_t>(p.buffer_size, pc_buffer.size()), progress);
   rx_remove(p);
 
+  ReceiveOutcome outcome;
+  outcome.sum_error = rx.sum_error;
+  outcome.beyond_buffer = rx.lost;
   if (rx.key_abort) {
-    show_message("Taste gedrueckt, Empfang abgebrochen.");
-    line_state = LINE_OK;
+    outcome.end = ReceiveEnd::KEY;
   } else if (line_state == LINE_END) {
-    show_message(rx.lost ? "Empfangsadresse groesser als Puffer !" : "Empfang beendet.");
-  } else if (line_state == LINE_FAULT || line_state == LINE_DEVICE_ABORT) {
-    show_message("Empfang abgebrochen (FENK-Interrupt) !");
+    outcome.end = ReceiveEnd::COMPLETE;
+  } else if (line_state == LINE_DEVICE_ABORT) {
+    outcome.end = ReceiveEnd::DEVICE_ABORT;
+  } else if (line_state == LINE_FAULT) {
+    outcome.end = ReceiveEnd::BAD_DATA;
+  } else {
+    outcome.end = ReceiveEnd::LINE_BROKEN;
   }
-  if (rx.sum_error && line_state != LINE_BREAK) show_message("Pruefsummenfehler !");
+  return outcome;
 }
 
 }  // namespace talveros

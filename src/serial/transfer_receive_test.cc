@@ -1,6 +1,7 @@
 // The buffer receive from a scripted FENK: where the bytes go, the checksum flag, the end and
 // break-off marks, the bytes beyond the buffer, and a FENK that falls silent.
 #include "serial/transfer_receive.h"
+#include "serial/transfer_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TransferReceive : public testing::ScreenTest {
     std::fill(pc_buffer.data(), pc_buffer.data() + pc_buffer.size(), 0x11);
     line.send_to_pc(stream);
     line_state = LINE_OK;
-    transfer_receive(p);
+    run_transfer_receive(p);
   }
   std::vector<int> bytes(int32_t at, int n) {
     std::vector<int> v;
@@ -140,13 +141,26 @@ TEST_F(TransferReceive, AKeyEndsAReceiveOnlyOnceTheFenkIsSilent) {
   EXPECT_EQ(line_state, LINE_OK);
   EXPECT_GE(line.now() - SerialClock::time_point{}, std::chrono::hours(1) + REPLY_WAIT_LIMIT);
 
-  // The key stays for the next read_key, which throws it away with the type-ahead.
-  EXPECT_TRUE(term().input_pending());
-  term().discard_input();
+  // The key was taken (to tell it from ESC) and used up by the receive.
+  EXPECT_FALSE(term().input_pending());
 
   // Without a key a FENK that has said nothing for half an hour counts as gone.
   receive(record(0, 0, {1}) + NL);
   EXPECT_EQ(line_state, LINE_BREAK);
+}
+
+// ESC gives up a receive while the records still stream in (the FENK talks on and on); other keys
+// wait for the FENK to fall silent.
+TEST_F(TransferReceive, EscapeEndsAReceiveWhileTheRecordsStillStream) {
+  std::string stream;
+  for (int r = 0; r < 20000; ++r) stream += record(0, (r * 16) & 0xFFFF, std::vector<int>(16, r & 0xFF)) + NL;
+  term().type_ahead("\x1b");
+  receive(stream);
+  EXPECT_EQ(message(), "Taste gedrueckt, Empfang abgebrochen.");
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_GT(line.queued_for_pc(), stream.size() / 2);
+  EXPECT_FALSE(term().input_pending());
+  line.drop_queued_for_pc();
 }
 
 // The adapter is pulled while the PC waits for the next record: the wait reports data that can no
@@ -170,7 +184,7 @@ TEST_F(TransferReceive, ADeviceGoneDuringTheWaitEndsInALineBreak) {
   EXPECT_TRUE(adapter.pulled);
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(bytes(0, 3), (std::vector<int>{1, 2, 0x11}));
-  EXPECT_EQ(serial_port(), nullptr);
+  EXPECT_FALSE(serial_link().is_open());
   line.plug_in();
 }
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/console.h"
-#include "app/screen.h"
+#include "app/pc_buffer.h"
 #include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 
@@ -12,12 +11,11 @@ namespace talveros {
 namespace {
 
 constexpr Millis START_PAUSE{20};
-constexpr int RECORDS_PER_PROGRESS = 16;
+// How long after the line has carried the last byte the FENK may still take to speak up about it.
+constexpr Millis FENK_REACTION{25};
 
 // The FENK may send only while DTR and RTS are on: during the line end of each record.
-void allow_device_to_send(bool on) {
-  if (SerialPort* port = serial_port()) port->set_dtr_rts(on);
-}
+void allow_device_to_send(bool on) { serial_link().set_dtr_rts(on); }
 
 // One record into the staging area: the segment record where one is due (no line end after it),
 // then the data record. It goes out as one staged run, every byte under CTS as if each piece were
@@ -33,25 +31,19 @@ int stage_record(const IntelHexPiece& r, int32_t buffer_address) {
   return static_cast<int>(n);
 }
 
-void show_progress(int32_t buffer_address) {
-  console().printf("\x1b[%d;20H%05lX", MESSAGE_ROW, static_cast<unsigned long>(buffer_address) & 0xFFFFF);
-  console().flush();
-}
-
 }  // namespace
 
 void transfer_start_pause() {
-  if (SerialPort* port = serial_port()) port->pause(START_PAUSE, false);
+  SerialLink& link = serial_link();
+  link.pause_until({START_PAUSE});
 }
 
-void transfer_send(ParamBlock& p) {
-  int records = 0;
+SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& keys) {
   uart_select_port(p);
   uart_init(p);
   uart_quiet();
   rx_install(p);  // whatever the FENK sends during the send ends it
   allow_device_to_send(false);
-  show_message("Pufferadresse:   xxxxx hex. (Abbruch mit jeder Taste)");
   line_state = LINE_OK;
 
   // Never beyond the buffer, whatever a settings file holds.
@@ -60,34 +52,35 @@ void transfer_send(ParamBlock& p) {
   IntelHexPlan plan(static_cast<uint32_t>(static_cast<int32_t>(p.xfer_dev_start)),
                     int64_t{end} - p.xfer_send_start + 1);
   IntelHexPiece record;
+  ProgressCounter records(progress);
   while (line_state == LINE_OK && plan.next(record)) {
     auto buffer_address = static_cast<int32_t>(p.xfer_send_start + record.offset);  // at most end
     allow_device_to_send(false);
     send_staged_all(stage_record(record, buffer_address));
-    if (records == RECORDS_PER_PROGRESS) {
-      show_progress(buffer_address + record.count);
-      records = 0;
-    }
-    ++records;
+    records.record(static_cast<uint32_t>(buffer_address + record.count));  // within the buffer
     allow_device_to_send(true);
-    send_staged_keyed(stage_text("\r\n"));
+    send_staged_keyed(stage_text("\r\n"), &keys);
     if (rx_unread() > 0) line_state = LINE_FAULT;
   }
   if (line_state != LINE_FAULT) send_staged_all(stage_text("%s", INTEL_HEX_END_RECORD));
+  if (line_state == LINE_OK) {
+    // Done only once the FENK has had everything: the output has left the PC (on a paced port,
+    // the line time of the bytes handed over), and the FENK has not spoken up about the last of it.
+    SerialLink& link = serial_link();
+    link.drain();
+    allow_device_to_send(true);
+    uint8_t said = 0;
+    if (link.read(said, {FENK_REACTION}) == LinkRead::BYTE) line_state = LINE_FAULT;
+  }
 
-  bool port_lost = serial_port() == nullptr;
+  bool port_lost = !serial_link().is_open();
   rx_remove(p);
   allow_device_to_send(true);
 
-  if (line_state == LINE_OK) {
-    show_message("Senden beendet.");
-  } else if (line_state == LINE_FAULT) {
-    show_message("Senden abgebrochen, (FENK-Interrupt oder -Fehler) ! ");
-  } else if (!port_lost) {
-    // A key at a line end, or no CTS inside a record: the menu stays.
-    show_message("Taste gedrueckt, Senden abgebrochen.");
-    line_state = LINE_OK;
-  }
+  if (port_lost) return SendOutcome::LINE_BROKEN;
+  if (line_state == LINE_OK) return SendOutcome::DONE;
+  if (line_state == LINE_FAULT) return SendOutcome::INTERRUPTED;
+  return SendOutcome::STOPPED;
 }
 
 }  // namespace talveros

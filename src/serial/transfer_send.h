@@ -1,14 +1,24 @@
 // The buffer send: xfer_send_start..xfer_send_end of the PcBuffer as Intel-hex records to the
-// FENK RAM from xfer_dev_start on, after the input line and "X" have been accepted. The outcome
-// is one message and line_state (LINE_BREAK only when the port itself failed).
+// FENK RAM from xfer_dev_start on, after the input line and "X" have been accepted. It paints
+// nothing: the progress address goes to progress, a key is looked for at keys, and the way the
+// send ended is returned for the menu to report.
 #pragma once
 
 #include "app/param_block.h"
+#include "formats/progress.h"
+#include "platform/key_watch.h"
 
 namespace talveros {
 
+enum class SendOutcome {
+  DONE,         // every record and the end record went out, and the FENK has had them
+  STOPPED,      // a key at a line end, or no CTS: the end record went out
+  INTERRUPTED,  // the FENK sent something (its '!'): no end record
+  LINE_BROKEN,  // the port failed
+};
+
 // The FENK's moment to switch over after "X" before the first record arrives.
 void transfer_start_pause();
-void transfer_send(ParamBlock& p);
+SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& keys);
 
 }  // namespace talveros

@@ -1,6 +1,7 @@
 // The buffer send on the wire: the exact byte stream, DTR/RTS around each line end, and the three
 // ways it ends (done, a key or a missing CTS, the FENK speaking up).
 #include "serial/transfer_send.h"
+#include "serial/transfer_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class TransferSend : public testing::ScreenTest {
     p.xfer_dev_start = device_start;
     p.xfer_send_start = start;
     p.xfer_send_end = end;
-    transfer_send(p);
+    run_transfer_send(p);
   }
   // The hex pairs of buffer bytes start..start+n-1.
   static std::string pairs(int32_t start, int n) {
@@ -132,6 +133,24 @@ TEST_F(TransferSend, KeyAtALineEndOrMissingCtsEndsWithTheEndRecord) {
   EXPECT_EQ(wire.bytes, ":10000000" + pairs(0, 16) + "78\r\n:00000001FF");
   EXPECT_EQ(message(), "Taste gedrueckt, Senden abgebrochen.");
   EXPECT_EQ(line_state, LINE_OK);
+}
+
+// Over a pty a FENK that takes no data (its reader stopped, standing for CTS held low) is the CTS
+// time-out: after a second without room the rest goes out as far as the port takes it, the
+// message is the one for a missing CTS, the menu stays and the port stays open.
+TEST_F(TransferSend, APtyThatTakesNoDataIsTheCtsTimeOutNotALostDevice) {
+  line.behave_as_pty(64);
+  line.set_cts(false);
+  auto t0 = line.now();
+  send(0, 0, 0x4F);
+  EXPECT_EQ(message(), "Taste gedrueckt, Senden abgebrochen.");
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_TRUE(serial_link().is_open());
+  // The first record went into the pty's buffer, the second as far as the buffer took it.
+  EXPECT_EQ(line.sent_by_pc(), (":10000000" + pairs(0, 16) + "78\r\n:10001000" + pairs(16, 16)).substr(0, 64));
+  // One CTS limit, not one for every byte still to go.
+  EXPECT_GE(line.now() - t0, CTS_WAIT_LIMIT);
+  EXPECT_LT(line.now() - t0, 2 * CTS_WAIT_LIMIT);
 }
 
 TEST_F(TransferSend, NeverReadsBeyondTheBuffer) {

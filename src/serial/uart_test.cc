@@ -6,22 +6,19 @@
 
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
+#include "testing/test_keys.h"
 
 namespace talveros {
 namespace {
-
-bool g_key = false;
-bool test_key_pending() { return g_key; }
 
 class Uart : public ::testing::Test {
  protected:
   Uart() : use(line) {
     set_defaults(p);
-    g_key = false;
-    set_key_probe(test_key_pending);
+    serial_link().use_keys(&keys);
     line_state = LINE_OK;
   }
-  ~Uart() override { set_key_probe(nullptr); }
+  ~Uart() override { serial_link().use_keys(nullptr); }
 
   void install() {
     uart_select_port(p);
@@ -37,6 +34,7 @@ class Uart : public ::testing::Test {
   ParamBlock p{};
   InMemorySerialDevice line;
   InstalledSerialOpener use;
+  testing::TestKeys keys;
 };
 
 TEST_F(Uart, FlowStopsAtThe993rdUnreadByteAndResumesAt123) {
@@ -89,6 +87,22 @@ TEST_F(Uart, BytesArriveWithBit7ClearedAndNothingIsTakenBeforeInstall) {
   EXPECT_EQ(read_byte_timed(), 'Z');
   rx_remove(p);
   EXPECT_FALSE(line.dtr_rts());
+}
+
+// A stream that comes at the line rate (a pty with a paced FENK behind it) is taken a few
+// milliseconds at a time, not with one wake-up for every character, and nothing of it is late.
+TEST_F(Uart, AStreamAtTheLineRateIsTakenInPiecesNotCharacterByCharacter) {
+  line.behave_as_pty(4096);
+  install();
+  std::string data = numbered(3000);
+  line.send_to_pc(data);
+  auto t0 = line.now();
+  std::string got;
+  while (got.size() < data.size() && line_state == LINE_OK) got.push_back(static_cast<char>(read_byte_timed()));
+  EXPECT_EQ(got, data);
+  // 3000 characters take 1406 ms on the line: one wake-up every few milliseconds at most.
+  EXPECT_LT(line.waits(), 400);
+  EXPECT_LT(line.now() - t0, std::chrono::nanoseconds(468750) * 3000 + Millis(25));  // late by one nap at most
 }
 
 TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
@@ -184,13 +198,13 @@ TEST_F(Uart, StagedSendsStopOrGoOnAfterACtsTimeOut) {
 TEST_F(Uart, AKeyEndsTheUnlimitedCtsWaitOfTheKeyedSend) {
   install();
   line.set_cts(false);
-  g_key = true;
+  keys.pending = {'k'};
   send_byte_keyed('K');
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "K");
   // With CTS on and no key the byte goes straight out.
   line_state = LINE_OK;
-  g_key = false;
+  keys.pending.clear();
   line.set_cts(true);
   send_byte_keyed('L');
   EXPECT_EQ(line_state, LINE_OK);
@@ -202,8 +216,8 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
   line.unplug();
   read_byte_timed();
   EXPECT_EQ(line_state, LINE_BREAK);
-  EXPECT_EQ(serial_port(), nullptr);
-  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt: in-memory line");
+  EXPECT_FALSE(serial_link().is_open());
+  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt (in-memory line)");
   EXPECT_EQ(take_line_break_detail(), "");
 
   line.plug_in();
@@ -216,14 +230,14 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
 }
 
 TEST_F(Uart, APortThatCannotBeOpenedFailsEverySendWithTheOpenersReason) {
-  use.fail_with("Permission denied: /dev/ttyUSB0");
+  use.fail_with("COM1 wird von einem anderen Programm benutzt");
   uart_select_port(p);
   uart_init(p);
   line_state = LINE_OK;
   send_byte_timed('S');
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "");
-  EXPECT_EQ(take_line_break_detail(), "Permission denied: /dev/ttyUSB0");
+  EXPECT_EQ(take_line_break_detail(), "COM1 wird von einem anderen Programm benutzt");
 }
 
 TEST_F(Uart, ComPortOneMeansCom1AndAnythingElseCom2) {

@@ -1,5 +1,5 @@
-// Keys for the waits that watch the keyboard, typed into a pipe: a KeyWatch that gives the wait up
-// on ESC, as the console's does.
+// Keys for the waits that watch the keyboard, typed into a pipe: a KeyWatch whose wake source is
+// the pipe's read end, as the console's is its standard input.
 #pragma once
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "platform/fd_wake_posix.h"
 #include "platform/key_watch.h"
 
 namespace talveros::testing {
@@ -15,6 +16,7 @@ class PipeKeys final : public KeyWatch {
  public:
   PipeKeys() {
     if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+    wake_ = FdWakeSource(fds_[0]);
   }
   ~PipeKeys() override {
     close(fds_[0]);
@@ -29,20 +31,20 @@ class PipeKeys final : public KeyWatch {
   // How often the wait asked about keys.
   int asked() const { return asked_; }
 
-  intptr_t key_handle() const override { return fds_[0]; }
-  bool give_up() override {
+  bool key_pending() override {
     ++asked_;
-    char buf[64];
-    bool esc = false;
-    ssize_t n;
-    while ((n = ::read(fds_[0], buf, sizeof buf)) > 0)
-      for (ssize_t i = 0; i < n; ++i) esc = esc || buf[i] == '\x1b';
-    return esc;
+    return wake_.signalled();
   }
+  KeyCode take_key() override {
+    unsigned char c = 0;
+    return ::read(fds_[0], &c, 1) == 1 ? static_cast<KeyCode>(c) : 0;
+  }
+  WakeSource* wake() override { return &wake_; }
 
  private:
   int fds_[2];
   int asked_ = 0;
+  FdWakeSource wake_{-1};
 };
 
 }  // namespace talveros::testing

@@ -1,8 +1,10 @@
 #include "testing/screen_test.h"
 
 #include "app/app_state.h"
+#include "app/console_key_watch.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "serial/serial_link.h"
 
 namespace talveros::testing {
 
@@ -17,9 +19,13 @@ ScreenTest::ScreenTest()
   remote_notice = 0;
   remote_ready = 0;
   register_all_menus();
+  serial_link().use_keys(&console_key_watch());  // as start-up hands the keys to the link
 }
 
-ScreenTest::~ScreenTest() { set_console(nullptr); }
+ScreenTest::~ScreenTest() {
+  serial_link().use_keys(nullptr);
+  set_console(nullptr);
+}
 
 void ScreenTest::start(int32_t max_buffer) { ASSERT_TRUE(start_up(p, max_buffer)); }
 

@@ -1,0 +1,23 @@
+#include "app/console_key_watch.h"
+
+#include "app/console.h"
+
+namespace talveros {
+
+bool ConsoleKeyWatch::key_pending() { return console().key_pending(); }
+
+KeyCode ConsoleKeyWatch::take_key() { return console().take_pending_key(); }
+
+WakeSource* ConsoleKeyWatch::wake() {
+  WakeSource* own = console().terminal().input_wake();
+  return own ? own : &ask_console_;
+}
+
+bool ConsoleKeyWatch::AskConsole::signalled() { return console().key_pending(); }
+
+ConsoleKeyWatch& console_key_watch() {
+  static ConsoleKeyWatch watch;
+  return watch;
+}
+
+}  // namespace talveros

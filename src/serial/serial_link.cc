@@ -1,0 +1,317 @@
+#include "serial/serial_link.h"
+
+#include <algorithm>
+
+#include "serial/break_reason.h"
+
+namespace talveros {
+namespace {
+
+constexpr uint16_t RING_MASK = RX_RING_SIZE - 1;
+// After a key that did not end the wait, keys rest this long: a terminal that keeps claiming
+// input (closed, or a half sequence) cannot turn the wait into a busy loop.
+constexpr Millis KEY_REST{20};
+// While the ring is refilled from the port without ever waiting (a FENK that talks on and on),
+// the keys are looked at every this many refills.
+constexpr int REFILLS_PER_KEY_LOOK = 16;
+// While a stream trickles in (characters arriving one by one at the line rate), the reader does
+// not wake for each of them: it naps this long and then takes what has come in one read. At 19200
+// bit/s that is about 43 characters, far from the ring's stop threshold and the driver's buffer.
+// A stream counts as trickling once STREAM_MIN characters came with no gap over STREAM_GAP, at a
+// rate below TRICKLE_RATE; a FENK that sends faster is read as fast as it sends.
+constexpr Millis STREAM_NAP{20};
+constexpr Millis STREAM_GAP{50};
+constexpr int STREAM_MIN = 128;
+constexpr long long TRICKLE_RATE = 20000;  // characters a second, ten times the fastest line
+
+class RingSink : public ReceiveSink {
+ public:
+  explicit RingSink(SerialLink& link) : link_(link) {}
+  void take(uint8_t byte) override { link_.store(byte); }
+  size_t room() const override {
+    const RxRing& r = link_.rx_ring;
+    return static_cast<size_t>(RX_RING_SIZE - 1 - ((r.write_pos - r.read_pos) & RING_MASK));
+  }
+
+ private:
+  SerialLink& link_;
+};
+
+}  // namespace
+
+SerialLink::SerialLink() = default;
+SerialLink::~SerialLink() = default;
+
+SerialLink& serial_link() {
+  static SerialLink link;
+  return link;
+}
+
+void SerialLink::use_opener(SerialOpener* opener) {
+  close();
+  opener_ = opener;
+}
+
+bool SerialLink::set_up(int baud) {
+  if (port_ && open_com_ != selected_com_) close();
+  if (!port_) {
+    std::string reason;
+    if (opener_) port_ = opener_->open(selected_com_, &reason);
+    if (!port_) {
+      break_reason_ = opener_ ? reason.substr(0, BREAK_REASON_WIDTH) : "Keine Schnittstelle eingerichtet";
+      return false;
+    }
+    open_com_ = selected_com_;
+    break_reason_.clear();  // an earlier failure no longer explains anything
+  }
+  if (!port_->configure(baud)) {
+    port_failed("Schnittstelle nicht einstellbar");
+    return false;
+  }
+  pacer_.set_rate(baud);
+  output_stuck_ = false;
+  port_->set_dtr_rts(false);
+  return true;
+}
+
+void SerialLink::close() {
+  port_.reset();
+  open_com_ = 0;
+  installed_ = false;
+}
+
+SerialClock::time_point SerialLink::now() { return port_ ? port_->now() : SerialClock::now(); }
+
+void SerialLink::set_dtr_rts(bool on) {
+  if (port_) port_->set_dtr_rts(on);
+}
+
+bool SerialLink::key_waiting(KeyWatch* keys) {
+  KeyWatch* watch = keys ? keys : standing_keys_;
+  return watch && watch->key_pending();
+}
+
+void SerialLink::discard_input() {
+  if (port_) port_->discard_input();
+}
+
+void SerialLink::drain() {
+  if (!port_) return;
+  if (!port_->knows_output_queue()) sleep_until(pacer_.line_free_at());
+  port_->drain();
+}
+
+void SerialLink::sleep_until(SerialClock::time_point t) {
+  for (auto now = port_->now(); now < t; now = port_->now()) {
+    auto left = std::chrono::ceil<Millis>(t - now);
+    if (port_->wait(left, false, nullptr) == PortWait::BROKEN) return;
+  }
+}
+
+void SerialLink::install() {
+  stream_chars_ = 0;
+  rx_ring.write_pos = 0;
+  rx_ring.read_pos = 0;
+  rx_ring.rx_stopped = 0;
+  installed_ = port_ != nullptr;
+  set_dtr_rts(true);
+}
+
+void SerialLink::remove() {
+  set_dtr_rts(false);
+  installed_ = false;
+}
+
+void SerialLink::store(uint8_t byte) {
+  uint16_t next = (rx_ring.write_pos + 1) & RING_MASK;
+  if (next == rx_ring.read_pos) return;  // full: the byte is lost
+  rx_ring.slots[next] = byte & 0x7F;
+  int free_slots = (rx_ring.read_pos - next) & RING_MASK;
+  if (free_slots < RX_STOP_FREE) {
+    set_dtr_rts(false);
+    rx_ring.rx_stopped = -1;
+  }
+  rx_ring.write_pos = next;
+}
+
+int SerialLink::ring_unread() const { return (rx_ring.write_pos - rx_ring.read_pos) & RING_MASK; }
+
+int SerialLink::unread() {
+  pump();
+  return ring_unread();
+}
+
+bool SerialLink::take(uint8_t& byte) {
+  if (rx_ring.read_pos == rx_ring.write_pos) return false;
+  rx_ring.read_pos = (rx_ring.read_pos + 1) & RING_MASK;
+  byte = rx_ring.slots[rx_ring.read_pos];
+  return true;
+}
+
+void SerialLink::resume_check() {
+  if (rx_ring.rx_stopped != 0 && ((rx_ring.read_pos - rx_ring.write_pos) & RING_MASK) > RX_RESUME_GAP) {
+    set_dtr_rts(true);
+    rx_ring.rx_stopped = 0;
+  }
+}
+
+// The device failed under us: close it so that the next set_up opens it afresh.
+void SerialLink::port_failed(const char* what) {
+  if (break_reason_.empty()) {
+    break_reason_ = port_ ? reason_with_path(std::string(what) + " (", port_->name(), ")") : std::string(what);
+  }
+  close();
+}
+
+// Brings in what the port has now. False when the port is gone.
+bool SerialLink::pump() {
+  if (!port_) return false;
+  if (!installed_) return true;
+  RingSink sink(*this);
+  int before = ring_unread();
+  if (!port_->receive(sink)) {
+    port_failed("Verbindung zum FENK getrennt");
+    return false;
+  }
+  if (int brought = ring_unread() - before; brought > 0) {
+    auto now = port_->now();
+    if (now - last_data_at_ > STREAM_GAP || stream_chars_ == 0) {
+      stream_chars_ = 0;
+      stream_since_ = now;
+    }
+    stream_chars_ += brought;
+    last_data_at_ = now;
+  }
+  return true;
+}
+
+bool SerialLink::stream_trickles() {
+  if (stream_chars_ < STREAM_MIN || port_->now() - last_data_at_ > STREAM_GAP) return false;
+  auto took = std::chrono::duration_cast<std::chrono::microseconds>(last_data_at_ - stream_since_).count();
+  return took > 0 && stream_chars_ * 1'000'000LL / took < TRICKLE_RATE;
+}
+
+KeyWatch* SerialLink::watch_of(const LinkWait& wait) const {
+  if (wait.keys == KeyRule::IGNORED) return nullptr;
+  return wait.watch ? wait.watch : standing_keys_;
+}
+
+bool SerialLink::key_gives_up(KeyWatch* watch, KeyRule rule) {
+  if (!watch) return false;
+  if (rule == KeyRule::ANY_KEY_GIVES_UP) return watch->key_pending();
+  return escape_taken(*watch);
+}
+
+SerialClock::time_point SerialLink::deadline_of(const LinkWait& wait) {
+  return wait.limit == NO_LIMIT ? SerialClock::time_point::max() : port_->now() + wait.limit;
+}
+
+LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  bool waited = false;
+  bool deadline_set = false;  // the clock is read only once the ring has run empty
+  SerialClock::time_point deadline{};
+  for (;;) {
+    resume_check();
+    if (take(byte)) return LinkRead::BYTE;
+    // A trickling stream is taken in pieces: a nap first (keys still wake it), then one read of
+    // all that came meanwhile.
+    bool nap = !waited && stream_trickles();
+    if (!nap) {
+      if (!pump()) return LinkRead::BROKEN;
+      if (take(byte)) {
+        if (watch && ++refills_ % REFILLS_PER_KEY_LOOK == 0 && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+        return LinkRead::BYTE;
+      }
+    }
+    waited = false;
+    // Before a nap on a wake source the wait itself sees a key.
+    bool wait_sees_keys = nap && watch && watch->wake();
+    if (!keys_rest && !wait_sees_keys && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    if (!deadline_set) deadline = deadline_of(wait), deadline_set = true;
+    auto now = port_->now();
+    if (now >= deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(deadline - now) + Millis(1);
+    PortWait w = wait_on_port(nap ? std::min(left, STREAM_NAP) : left, !nap, watch, keys_rest);
+    waited = true;
+    if (w == PortWait::BROKEN) {
+      port_failed("Verbindung zum FENK getrennt");
+      return LinkRead::BROKEN;
+    }
+    keys_rest = false;
+    if (w == PortWait::WOKEN) {
+      if (key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+      keys_rest = true;
+    }
+  }
+}
+
+PortWait SerialLink::wait_on_port(Millis limit, bool for_data, KeyWatch* watch, bool keys_rest) {
+  if (keys_rest) return port_->wait(std::min(limit, KEY_REST), for_data, nullptr);
+  return port_->wait(limit, for_data, watch ? watch->wake() : nullptr);
+}
+
+LinkRead SerialLink::pause_until(const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  if (!port_) return LinkRead::BROKEN;
+  const auto deadline = deadline_of(wait);
+  for (;;) {
+    if (!port_) return LinkRead::BROKEN;
+    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    auto now = port_->now();
+    if (now >= deadline) return LinkRead::TIMED_OUT;
+    auto left = std::chrono::duration_cast<Millis>(deadline - now);
+    bool woken = wait_on_port(left, false, watch, keys_rest) == PortWait::WOKEN;
+    if (woken && key_gives_up(watch, wait.keys)) return LinkRead::KEY;
+    keys_rest = woken;
+  }
+}
+
+LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+  KeyWatch* watch = watch_of(wait);
+  bool keys_rest = false;
+  if (!port_) return LinkSend::BROKEN;
+  const auto deadline = deadline_of(wait);
+  for (;;) {
+    if (!port_) return LinkSend::BROKEN;
+    if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
+    if (port_->now() >= deadline) return LinkSend::NO_CTS;
+    if (port_->cts()) return LinkSend::SENT;
+    bool woken = wait_on_port(CTS_POLL_INTERVAL, false, watch, keys_rest) == PortWait::WOKEN;
+    if (woken && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
+    keys_rest = woken;
+  }
+}
+
+LinkSend SerialLink::write(const uint8_t* data, size_t n) {
+  if (!port_) return LinkSend::BROKEN;
+  // A port that takes any amount at once is fed no faster than the line carries it.
+  bool paced = !port_->knows_output_queue();
+  if (paced) sleep_until(port_->now() + pacer_.wait_before_write(port_->now()));
+  size_t taken = 0;
+  // Once the FENK has taken nothing for the CTS limit, what is still to be sent goes out only as
+  // far as the port takes it at once.
+  PortWrite w = port_->write(data, n, output_stuck_ ? Millis(0) : CTS_WAIT_LIMIT, &taken);
+  if (paced) pacer_.written(taken, port_->now());
+  switch (w) {
+    case PortWrite::WRITTEN: return LinkSend::SENT;
+    case PortWrite::BLOCKED:
+      // The FENK takes no data (CTS low, a pty whose reader stopped): a CTS time-out, not a
+      // lost device.
+      output_stuck_ = true;
+      return LinkSend::NO_CTS;
+    case PortWrite::BROKEN: break;
+  }
+  port_failed("Senden zum FENK nicht moeglich");
+  return LinkSend::BROKEN;
+}
+
+std::string SerialLink::take_break_reason() {
+  std::string r;
+  r.swap(break_reason_);
+  return r;
+}
+
+}  // namespace talveros
