@@ -14,11 +14,6 @@ if(TALVEROS_WIN32_BLOCKED)
   message(STATUS "Windows build without: ${TALVEROS_WIN32_BLOCKED}")
   set(TALVEROS_PROGRAM OFF)
 endif()
-# The entry hands the link the platform's serial opener; without the Windows one it cannot link.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/platform/serial_port_win32.cc)
-  list(APPEND TALVEROS_WIN32_BLOCKED src/platform/serial_port_win32.cc)
-  set(TALVEROS_PROGRAM OFF)
-endif()
 
 # Windows 10 and later: the console's VT mode and the newer console and file functions.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)

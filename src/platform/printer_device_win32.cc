@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/device_write_win32.h"
 #include "platform/printer_device.h"
 #include "platform/text_win32.h"
 
@@ -39,7 +40,7 @@ class BufferedPrinter : public PrinterStream {
 
 class DevicePrinter final : public BufferedPrinter {
  public:
-  explicit DevicePrinter(HANDLE h) : handle_(h) { buffer_.reserve(BUFFER_BYTES); }
+  DevicePrinter(HANDLE h, KeyWatch* keys) : handle_(h), keys_(keys) { buffer_.reserve(BUFFER_BYTES); }
   ~DevicePrinter() override { DevicePrinter::close(); }
   void close() override {
     if (closed_) return;
@@ -49,16 +50,12 @@ class DevicePrinter final : public BufferedPrinter {
   }
 
  private:
+  // A printer that takes nothing (off line, out of paper) holds the printout until ESC.
   bool hand_over(const char* data, size_t size) override {
-    while (size > 0) {
-      DWORD done = 0;
-      if (!WriteFile(handle_, data, static_cast<DWORD>(size), &done, nullptr) || done == 0) return false;
-      data += done;
-      size -= done;
-    }
-    return true;
+    return write_watching_keys(handle_, data, size, keys_) == DeviceWrite::WRITTEN;
   }
   HANDLE handle_;
+  KeyWatch* keys_;
 };
 
 class SpooledPrinter final : public BufferedPrinter {
@@ -111,30 +108,30 @@ std::unique_ptr<PrinterStream> open_spooler() {
 }
 
 // The device, or null; *missing tells whether the system has no such device at all.
-std::unique_ptr<PrinterStream> open_device(const wchar_t* path, bool* missing) {
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::unique_ptr<PrinterStream> open_device(const wchar_t* path, KeyWatch* keys, bool* missing) {
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
   *missing = false;
-  return std::make_unique<DevicePrinter>(h);
+  return std::make_unique<DevicePrinter>(h, keys);
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&, KeyWatch*) {
+std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&, KeyWatch* keys) {
   std::string device = printer_device_name(name);
   if (device.empty()) return nullptr;
   bool missing = false;
   if (device == "PRN" || device == "LPT1") {
     // PRN is the first printer port, as in DOS.
-    if (auto port = open_device(L"\\\\.\\LPT1", &missing)) return port;
+    if (auto port = open_device(L"\\\\.\\LPT1", keys, &missing)) return port;
     return missing ? open_spooler() : nullptr;
   }
   std::wstring path = L"\\\\.\\" + wide_from_cp437(device);
-  return open_device(path.c_str(), &missing);
+  return open_device(path.c_str(), keys, &missing);
 }
 
 }  // namespace talveros

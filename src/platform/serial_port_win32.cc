@@ -1,0 +1,338 @@
+#include "platform/serial_port_win32.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/named_port_win32.h"
+#include "platform/overlapped_wait_win32.h"
+#include "platform/serial_opener.h"
+#include "platform/text_win32.h"
+#include "serial/break_reason.h"
+
+namespace talveros {
+namespace {
+
+// The driver's output queue is kept this short on a real UART, so that a CTS drop stops the flow
+// within a few characters although the driver itself does no flow control.
+constexpr DWORD MAX_QUEUED_OUTPUT = 4;
+constexpr DWORD RECEIVE_CHUNK = 1024;
+
+// The speed for a baud_rate value as the DCB takes it.
+DWORD dcb_speed(int baud) {
+  switch (baud) {
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600: return static_cast<DWORD>(baud);
+    default: return 19200;
+  }
+}
+
+class Win32SerialPort final : public SerialPort {
+ public:
+  Win32SerialPort(HANDLE h, std::string name) : handle_(h), name_(std::move(name)) {
+    event_ov_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD status = 0;
+    modem_lines_ = GetCommModemStatus(handle_, &status) != 0;
+    set_dtr_rts(false);
+    // A read returns at once with what is there; the waits are WaitCommEvent's for a character.
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    SetCommTimeouts(handle_, &t);
+    SetCommMask(handle_, EV_RXCHAR);
+  }
+  ~Win32SerialPort() override {
+    cancel_receive_event();
+    CloseHandle(handle_);
+    if (event_ov_.hEvent) CloseHandle(event_ov_.hEvent);
+    if (write_event_) CloseHandle(write_event_);
+  }
+
+  bool usable() const { return event_ov_.hEvent && write_event_; }
+
+  bool configure(int baud) override {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) return false;
+    dcb.BaudRate = dcb_speed(baud);
+    dcb.ByteSize = 7;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    // The lines stay where the program put them: no handshake in the driver.
+    dcb.fDtrControl = dtr_rts_ ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+    dcb.fRtsControl = dtr_rts_ ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+    if (SetCommState(handle_, &dcb)) return true;
+    if (modem_lines_) return false;
+    // A pty under Wine keeps eight data bits whatever is asked; the rest is what such a device
+    // can do, as on Linux.
+    dcb.ByteSize = 8;
+    return SetCommState(handle_, &dcb) != 0;
+  }
+
+  void set_dtr_rts(bool on) override {
+    dtr_rts_ = on;
+    if (!modem_lines_) return;
+    EscapeCommFunction(handle_, on ? SETDTR : CLRDTR);
+    EscapeCommFunction(handle_, on ? SETRTS : CLRRTS);
+  }
+  bool dtr_rts() const override { return dtr_rts_; }
+
+  bool cts() override {
+    if (!modem_lines_) return true;
+    DWORD status = 0;
+    if (!GetCommModemStatus(handle_, &status)) return true;
+    return (status & MS_CTS_ON) != 0;
+  }
+  bool cts_always_on() override { return !modem_lines_; }
+
+  bool knows_output_queue() override {
+    if (!modem_lines_) return false;
+    COMSTAT stat{};
+    DWORD errors = 0;
+    return ClearCommError(handle_, &errors, &stat) != 0;
+  }
+
+  PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
+    auto deadline = SerialClock::now() + limit;
+    size_t done = 0;
+    auto end = [&](PortWrite how) {
+      if (taken) *taken = done;
+      return how;
+    };
+    while (done < n) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 0x10000000));
+      if (modem_lines_) {
+        COMSTAT stat{};
+        DWORD errors = 0;
+        if (!ClearCommError(handle_, &errors, &stat)) return end(gone_or_blocked(GetLastError()));
+        if (stat.cbOutQue > MAX_QUEUED_OUTPUT) {
+          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
+          Sleep(1);  // the UART sends a character in well under a millisecond at 19200
+          continue;
+        }
+        chunk = 1;
+      }
+      OVERLAPPED ov{};
+      ov.hEvent = write_event_;
+      ResetEvent(write_event_);
+      DWORD wrote = 0;
+      if (!WriteFile(handle_, data + done, chunk, &wrote, &ov)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) return end(gone_or_blocked(error));
+        auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
+        OverlappedWait w = wait_overlapped(write_event_, nullptr, left < Millis(0) ? Millis(0) : left);
+        if (w != OverlappedWait::DONE) {
+          done += cancel_overlapped(handle_, ov);
+          return end(w == OverlappedWait::TIMED_OUT ? PortWrite::BLOCKED : PortWrite::BROKEN);
+        }
+        if (!GetOverlappedResult(handle_, &ov, &wrote, FALSE)) return end(gone_or_blocked(GetLastError()));
+      } else {
+        GetOverlappedResult(handle_, &ov, &wrote, FALSE);
+      }
+      done += wrote;
+      if (wrote == 0 && SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
+    }
+    return end(PortWrite::WRITTEN);
+  }
+
+  void drain() override {
+    if (modem_lines_) FlushFileBuffers(handle_);
+  }
+
+  void discard_input() override {
+    head_ = tail_ = 0;
+    PurgeComm(handle_, PURGE_RXCLEAR);
+  }
+
+  PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
+    auto deadline = SerialClock::now() + limit;
+    for (;;) {
+      if (for_data) {
+        if (head_ < tail_) return PortWait::READY;
+        if (!arm_receive_event()) return PortWait::BROKEN;
+        // What came before the event was armed is not announced by it: look once more.
+        if (!read_waiting()) return PortWait::BROKEN;
+        if (head_ < tail_) return PortWait::READY;
+      }
+      auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
+      if (left < Millis(0)) left = Millis(0);
+      OverlappedWait w = wait_overlapped(for_data ? event_ov_.hEvent : nullptr, wake, left);
+      switch (w) {
+        case OverlappedWait::WOKEN: return PortWait::WOKEN;
+        case OverlappedWait::TIMED_OUT: return PortWait::TIMED_OUT;
+        case OverlappedWait::FAILED: return PortWait::BROKEN;
+        case OverlappedWait::DONE:
+          if (!take_receive_event()) return PortWait::BROKEN;
+          break;  // a character came: read it on the next round
+      }
+    }
+  }
+
+  bool receive(ReceiveSink& sink) override {
+    if (head_ == tail_ && !read_waiting()) return false;
+    size_t n = std::min<size_t>(tail_ - head_, sink.room());
+    for (size_t i = 0; i < n; ++i) sink.take(buffer_[head_ + i] & 0x7F);
+    head_ += n;
+    return true;
+  }
+
+  SerialClock::time_point now() override { return SerialClock::now(); }
+  std::string name() const override { return name_; }
+
+ private:
+  // One read of all that has arrived, unless bytes of the last one are still unread. Only what
+  // the driver holds is asked for, so the read ends at once (Wine leaves a read of an empty port
+  // pending even when the time-outs say it should return). False when the device is gone.
+  bool read_waiting() {
+    if (head_ < tail_) return true;
+    head_ = tail_ = 0;
+    COMSTAT stat{};
+    DWORD errors = 0;
+    if (!ClearCommError(handle_, &errors, &stat)) return !serial_device_gone(GetLastError());
+    if (stat.cbInQue == 0) return true;
+    OVERLAPPED ov{};
+    ov.hEvent = write_event_;
+    ResetEvent(write_event_);
+    DWORD got = 0;
+    DWORD want = std::min<DWORD>(stat.cbInQue, RECEIVE_CHUNK);
+    if (!ReadFile(handle_, buffer_, want, &got, &ov)) {
+      if (GetLastError() != ERROR_IO_PENDING) return false;  // nothing more will come from it
+      if (!GetOverlappedResult(handle_, &ov, &got, TRUE)) return false;
+    } else {
+      GetOverlappedResult(handle_, &ov, &got, FALSE);
+    }
+    tail_ = got;
+    return true;
+  }
+
+  // Starts the wait for the next received character unless it is pending. False when the device
+  // is gone.
+  bool arm_receive_event() {
+    if (event_pending_) return true;
+    ResetEvent(event_ov_.hEvent);
+    event_mask_ = 0;
+    if (WaitCommEvent(handle_, &event_mask_, &event_ov_)) {
+      SetEvent(event_ov_.hEvent);  // there already: the wait below ends at once
+      event_pending_ = true;
+      return true;
+    }
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    event_pending_ = true;
+    return true;
+  }
+
+  // Takes the end of the character wait. False when it ended because the device is gone. Wine
+  // ends a pending wait as aborted once the characters it announced have been read; whether the
+  // device is really gone then tells the driver's status.
+  bool take_receive_event() {
+    if (!event_pending_) return true;
+    event_pending_ = false;
+    DWORD unused = 0;
+    if (GetOverlappedResult(handle_, &event_ov_, &unused, FALSE)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_OPERATION_ABORTED) return !serial_device_gone(error);
+    COMSTAT stat{};
+    DWORD errors = 0;
+    return ClearCommError(handle_, &errors, &stat) != 0 || !serial_device_gone(GetLastError());
+  }
+
+  void cancel_receive_event() {
+    if (!event_pending_) return;
+    cancel_overlapped(handle_, event_ov_);
+    event_pending_ = false;
+  }
+
+  PortWrite gone_or_blocked(DWORD error) { return serial_device_gone(error) ? PortWrite::BROKEN : PortWrite::BLOCKED; }
+
+  HANDLE handle_;
+  std::string name_;
+  OVERLAPPED event_ov_{};  // the pending WaitCommEvent for a received character
+  DWORD event_mask_ = 0;
+  bool event_pending_ = false;
+  HANDLE write_event_ = nullptr;  // also for the reads, which end at once
+  uint8_t buffer_[RECEIVE_CHUNK];
+  size_t head_ = 0, tail_ = 0;
+  bool modem_lines_ = false;
+  bool dtr_rts_ = false;
+};
+
+}  // namespace
+
+std::string serial_open_failure(DWORD error, int com_port, const std::string& shown) {
+  std::string com = com_port == 1 ? "COM1" : "COM2";
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_NOT_READY: return reason_with_path(com + " nicht gefunden (", shown, ")");
+    // A serial port is opened for one program alone: another one has it.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY: return com + " wird von einem anderen Programm benutzt";
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_HANDLE: return reason_with_path(com + " ist keine Schnittstelle (", shown, ")");
+    default: return reason_with_path(com + " nicht zu oeffnen (", shown, ")");
+  }
+}
+
+bool serial_device_gone(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_READY:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_BROKEN_PIPE: return true;
+    default: return false;
+  }
+}
+
+std::unique_ptr<SerialPort> Win32SerialOpener::open(int com_port, std::string* reason) {
+  std::string path = serial_device_path(com_port, names_);
+  // The user knows the port as COM7 (or the name after \\.\), not as the device path.
+  std::string shown = path.substr(4);
+  auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
+    if (reason) *reason = std::move(why);
+    return nullptr;
+  };
+  HANDLE h = CreateFileW(wide_from_cp437(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OVERLAPPED, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(serial_open_failure(GetLastError(), com_port, shown));
+  DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_CHAR) {
+    CloseHandle(h);
+    // Unknown: nothing behind the name (Wine opens a port mapped to nowhere); a file or a pipe is
+    // no serial port.
+    return fail(serial_open_failure(type == FILE_TYPE_UNKNOWN ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_FUNCTION,
+                                    com_port, shown));
+  }
+  auto port = std::make_unique<Win32SerialPort>(h, shown);
+  if (!port->usable()) return fail(serial_open_failure(GetLastError(), com_port, shown));
+  return port;
+}
+
+std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
+  return std::make_unique<Win32SerialOpener>(std::move(names));
+}
+
+}  // namespace talveros

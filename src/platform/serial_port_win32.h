@@ -1,0 +1,34 @@
+// The serial ports through the Windows driver. COM1 is the port named with --com1 for this run
+// (COM7, \\.\NAME), else \\.\COM1; COM2 likewise. The port is opened for this program alone (share
+// mode 0) and overlapped, so that one wait watches the port, the console's keys and the time
+// together; 7N1 at the set speed through the DCB, no flow control in the driver; DTR/RTS are set
+// with EscapeCommFunction, CTS is read with GetCommModemStatus. A port that reports no modem
+// status (Wine on a pty, some virtual ports) has CTS always on.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/port_names.h"
+#include "serial/serial_port.h"
+
+namespace talveros {
+
+class Win32SerialOpener final : public SerialOpener {
+ public:
+  explicit Win32SerialOpener(PortNames names = {}) : names_(std::move(names)) {}
+  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override;
+
+ private:
+  PortNames names_;
+};
+
+// Why a port could not be opened (error from CreateFileW), in the words the message line shows.
+std::string serial_open_failure(DWORD error, int com_port, const std::string& shown);
+// Whether an error of a read, write or status call means the device is gone (an adapter pulled
+// out) rather than a passing condition.
+bool serial_device_gone(DWORD error);
+
+}  // namespace talveros
