@@ -1,0 +1,150 @@
+// The Windows build under Wine against fenk-sim, beside the Linux build doing the same: the main
+// menu with its frame, an Intel-Hex file read, the remote start with the simulator's chip, one
+// device function, the buffer to the FENK RAM and back, the file written and the program quit.
+// Both runs must write the same file and the same PARAME.T21, byte for byte.
+//
+// Wine runs only through tools/wine-safe.sh (a private mount namespace in which every /dev/ttyS*
+// is covered, COM1 mapped to the simulator's pty); where that cannot be set up the test is
+// skipped. `make windows-test` runs it with TALVEROS_WINDOWS_EXE set to the cross-built .exe.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/param_block.h"
+#include "formats/intel_hex_records.h"
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+using namespace std::chrono_literals;
+
+constexpr int SKIPPED = 77;  // tools/wine-safe.sh: the protection could not be set up
+
+// 2 KiB as Intel-Hex records from address 0, 16 bytes a line, CR LF: what the writer makes of it.
+std::string hex_image() {
+  std::string text;
+  char record[intel_hex_record_length(16) + 1];
+  for (unsigned at = 0; at < 0x800; at += 16) {
+    uint8_t data[16];
+    for (unsigned i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>((at + i) * 13 + ((at + i) >> 7));
+    size_t n = encode_intel_hex_record(record, INTEL_HEX_DATA, static_cast<uint16_t>(at), data, 16);
+    text.append(record, n).append("\r\n");
+  }
+  return text + INTEL_HEX_END_RECORD + "\r\n";
+}
+
+// A run's folder: the settings, the file to read, fenk-sim on the pty linked as COM1.
+struct SimulatorRun {
+  SimulatorRun() {
+    ParamBlock p{};
+    set_defaults(p);
+    set_field_text(p.input_file, "IMAGE.HEX");
+    set_field_text(p.output_file, "BACK.HEX");
+    p.intel_offset = 0;
+    p.buf_start = 0x30000;  // what key 2 of the Intel-Hex menu writes
+    p.buf_end = 0x307FF;
+    p.xfer_send_start = 0;
+    p.xfer_send_end = 0x7FF;
+    p.xfer_dev_start = 0x1FC00;
+    p.xfer_recv_dev_start = 0x1FC00;
+    p.xfer_recv_dev_end = 0x203FF;
+    p.xfer_recv_buf_start = 0x30000;
+    dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+    dir.write_file("IMAGE.HEX", hex_image());
+    sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1"}, dir.path());
+  }
+  std::string sim_pty() const {
+    char target[PATH_MAX];
+    ssize_t n = readlink(dir.file("COM1").c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+  }
+  testing::TempDir dir;
+  std::unique_ptr<PtySession> sim;
+};
+
+// Sends keys and waits for text on the screen; the screen goes into the failure message.
+void step(PtySession& t, std::string_view keys, std::string_view text, std::chrono::milliseconds wait) {
+  t.send(keys);
+  ASSERT_TRUE(t.wait_for_text(text, wait)) << keys << " -> " << text << "\n" << t.screen().all();
+}
+
+// The steps from the main menu to the quit; every wait is for the screen's contents.
+void run_steps(PtySession& t, std::chrono::milliseconds wait) {
+  const testing::VtermScreen& screen = t.screen();
+  EXPECT_EQ(screen.text(1, 1, 2), "╔═");
+  EXPECT_EQ(screen.text(1, 79, 1), "╗");
+  EXPECT_EQ(screen.text(25, 1, 1), "╚");
+  EXPECT_EQ(screen.text(2, 3, 10), "HAUPTMENUE");
+  EXPECT_EQ(screen.text(5, 3, 31), "  1 = Remote-Control VANDO FENK");
+
+  ASSERT_NO_FATAL_FAILURE(step(t, "2", "Intel-Hex-Datei lesen/schreiben", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "1", "Einlesen beendet.", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", wait));
+
+  ASSERT_NO_FATAL_FAILURE(step(t, "1", "Typ-Adressbereich: 00000 - 07FFF", wait));
+  EXPECT_EQ(screen.text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  ASSERT_NO_FATAL_FAILURE(step(t, "A", "Additive Summe", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "1", "Additive  Summe =  ", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", wait));
+
+  ASSERT_NO_FATAL_FAILURE(step(t, "9", "Senden: Puffer 00000 - 007FF", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "1", "Senden beendet.", 3 * wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "6", "Empfang beendet.", 3 * wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", wait));
+
+  ASSERT_NO_FATAL_FAILURE(step(t, "2", "Intel-Hex-Datei lesen/schreiben", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "2", "(J/N)", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "J", "Hex-Datei geschrieben.", wait));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", wait));
+
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", wait));
+  t.send("J");
+}
+
+TEST(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
+  const char* exe = std::getenv("TALVEROS_WINDOWS_EXE");
+  if (!exe || !*exe) GTEST_SKIP() << "TALVEROS_WINDOWS_EXE is not set (make windows-test runs this under Wine)";
+  const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
+
+  SimulatorRun linux_run;
+  ASSERT_TRUE(linux_run.sim->wait_for_text("bereit")) << linux_run.sim->screen().all();
+  {
+    PtySession t(TALVEROS_BINARY, {}, linux_run.dir.path());
+    ASSERT_TRUE(t.wait_for_text("Auswahl:")) << t.screen().all();
+    ASSERT_NO_FATAL_FAILURE(run_steps(t, 10s));
+    EXPECT_EQ(t.wait_exit(), 255);
+  }
+
+  SimulatorRun windows_run;
+  ASSERT_TRUE(windows_run.sim->wait_for_text("bereit")) << windows_run.sim->screen().all();
+  std::vector<std::string> args;
+  if (prefix && *prefix) args = {"--prefix", prefix};
+  args.insert(args.end(), {"--com1", windows_run.sim_pty(), "--", exe});
+  PtySession t(WINE_SAFE_SCRIPT, args, windows_run.dir.path());
+  // Wine takes seconds to start (longer when it first makes its prefix).
+  if (!t.wait_until([](const testing::VtermScreen& v) { return v.contains("Auswahl:"); }, 180s)) {
+    int status = t.wait_exit(1s);
+    if (status == SKIPPED) GTEST_SKIP() << t.output();
+    FAIL() << "no main menu under Wine (status " << status << ")\n" << t.screen().all() << "\n" << t.output();
+  }
+  ASSERT_NO_FATAL_FAILURE(run_steps(t, 20s));
+  EXPECT_NE(t.wait_exit(30s), -1) << "the program did not end under Wine";
+
+  const std::string image = hex_image();
+  EXPECT_TRUE(linux_run.dir.read_file("BACK.HEX") == image) << "the Linux build's file came back changed";
+  EXPECT_TRUE(windows_run.dir.read_file("BACK.HEX") == image) << "the Windows build's file came back changed";
+  EXPECT_TRUE(windows_run.dir.read_file("PARAME.T21") == linux_run.dir.read_file("PARAME.T21"))
+      << "the two builds saved different settings";
+}
+
+}  // namespace
+}  // namespace talveros
