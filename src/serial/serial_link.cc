@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "serial/break_reason.h"
+#include "serial/line_speed.h"
 
 namespace talveros {
 namespace {
@@ -68,7 +69,7 @@ bool SerialLink::set_up(int baud) {
     port_failed("Schnittstelle nicht einstellbar");
     return false;
   }
-  pacer_.set_rate(baud);
+  pacer_.set_rate(serial_speed_for(baud));  // the rate the port runs at, not the raw setting
   output_stuck_ = false;
   port_->set_dtr_rts(false);
   return true;
