@@ -10,6 +10,7 @@
 #include "app/console.h"
 #include "app/console_key_watch.h"
 #include "app/main_loop.h"
+#include "app/run_trace.h"
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   // The link opens COM1/COM2 through the system's serial driver, the named devices where given.
   static PosixSerialOpener serial_opener(command.ports);
   serial_link().use_opener(&serial_opener);
+  if (!command.trace_file.empty()) start_run_trace(command.trace_file);
 
   if (!PosixTerminal::is_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");
