@@ -142,6 +142,9 @@ TEST_F(RunTraceE2E, ATraceThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
     SCOPED_TRACE(path);
     ASSERT_NO_FATAL_FAILURE(start(path));
     const std::string message = "Protokolldatei nicht beschreibbar: " + named;
+    // The menu is painted first; the notice follows when the menu waits for its key.
+    ASSERT_TRUE(program->wait_for_text(message)) << program->screen().all();
+    program->settle();
     EXPECT_EQ(program->screen().text(21, 3, static_cast<int>(message.size())), message) << program->screen().all();
     EXPECT_EQ(program->screen().cursor_row(), 19);  // the prompt still waits for its key
     EXPECT_EQ(program->screen().cursor_col(), 12);
