@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/console_key_watch.h"
 #include "app/main_loop.h"
+#include "app/run_trace.h"
 #include "app/startup.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   // The link opens COM1/COM2 through the system's serial driver, the named devices where given.
   static std::unique_ptr<SerialOpener> serial_opener = make_serial_opener(command.ports);
   serial_link().use_opener(serial_opener.get());
+  if (!command.trace_file.empty()) start_run_trace(command.trace_file);
 
   if (!has_program_terminal()) {
     std::fprintf(stderr, "TALVEROS braucht ein Terminal (Standardein- und -ausgabe).\n");

@@ -68,7 +68,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string usage_text(const std::string& port_rules) {
-  return "Aufruf: talveros [--com1 PORT] [--com2 PORT]\n"
+  return "Aufruf: talveros [--com1 PORT] [--com2 PORT] [--trace DATEI]\n"
          "        talveros --list-ports | --help | --version\n"
          "\n"
          "TALVEROS bereitet Daten fuer EPROMs vor und steuert den Programmer FENK ueber eine\n"
@@ -77,6 +77,8 @@ std::string usage_text(const std::string& port_rules) {
          "\n"
          "  --com1 PORT    das Geraet hinter COM1 fuer diesen Lauf\n"
          "  --com2 PORT    das Geraet hinter COM2 fuer diesen Lauf\n"
+         "  --trace DATEI  alles, was zwischen TALVEROS und dem FENK laeuft, an DATEI anhaengen\n"
+         "                 (Zeit in ms, Richtung, Bytes als Text; Format im README)\n"
          "  --list-ports   die seriellen Schnittstellen dieses Rechners auflisten\n"
          "  --help         diese Hilfe\n"
          "  --version      die Version\n"

@@ -17,7 +17,6 @@ std::optional<int> run_command_line_actions(const CommandLine& command, std::FIL
     case CommandAction::LIST_PORTS: std::fputs(format_port_list(list_serial_ports()).c_str(), out); return 0;
     case CommandAction::RUN: break;
   }
-  if (!command.trace_file.empty()) return fail("--trace ist in dieser Fassung noch nicht verfuegbar.");
   for (const std::string* name : {&command.ports.com1, &command.ports.com2}) {
     if (name->empty()) continue;
     std::string problem = named_port_problem(*name);

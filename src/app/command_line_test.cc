@@ -68,7 +68,7 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndCarriesThePortRules) {
   std::string help = usage_text("RULES-OF-THIS-SYSTEM\n");
-  for (const char* option : {"--com1 PORT", "--com2 PORT", "--list-ports", "--help", "--version", "PARAME.T21"})
+  for (const char* option : {"--com1 PORT", "--com2 PORT", "--trace DATEI", "--list-ports", "--help", "--version", "PARAME.T21"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(help.find("RULES-OF-THIS-SYSTEM"), std::string::npos);
   EXPECT_EQ(version_text().rfind("TALVEROS ", 0), 0u);

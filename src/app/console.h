@@ -53,6 +53,7 @@ class Console {
 
   // Attributes in effect for the next character: bit 0 bold, bit 1 reverse.
   uint8_t attributes() const { return shadow_.attributes(); }
+  const ScreenShadow& shadow() const { return shadow_; }
 
   Terminal& terminal() { return terminal_; }
   // Bytes handed to the terminal so far (measured by the benchmark).

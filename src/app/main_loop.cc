@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/app_state.h"
+#include "app/posted_notice.h"
 #include "app/screen.h"
 #include "serial/uart.h"
 
@@ -17,6 +18,7 @@ void run_main_loop(ParamBlock& p) {
 }
 
 void run_menu_passes(ParamBlock& p) {
+  bool break_shown = false;
   do {
     if (next_menu < 0 || next_menu >= MENU_COUNT) next_menu = MENU_MAIN;
     if (next_menu != current_menu) {
@@ -35,7 +37,11 @@ void run_menu_passes(ParamBlock& p) {
       show_message(std::string("REMOTE CONTROL unterbrochen !") + (detail.empty() ? std::string(30, ' ') : "  " + detail));
       paint_prompt();
       line_state = LINE_OK;
+      break_shown = true;
     } else {
+      // A notice (the trace file that cannot be written) waits while a break message is to be read.
+      if (!break_shown) show_posted_notice();
+      break_shown = false;
       KeyCode key = read_key();
       menu_key_handlers[current_menu](key, p);
     }

@@ -28,6 +28,9 @@ class ScreenShadow {
 
   // Attributes in effect for the next character: bit 0 bold, bit 1 reverse.
   uint8_t attributes() const { return attr_; }
+  // Where the cursor stands, counted from 1 as goto_xy takes it.
+  int cursor_row() const { return row_ + 1; }
+  int cursor_col() const { return col_ + 1; }
 
  private:
   struct Cell {

@@ -8,5 +8,8 @@ namespace talveros {
 
 // on_terminate runs inside the signal handler: it must be async-signal-safe and must not return.
 void install_exit_signals(void (*on_terminate)(int signal));
+// Runs first on every way out through a signal, before on_terminate or the crash's own end (the
+// line trace's last words). Async-signal-safe as well; nullptr: nothing.
+void set_exit_flush(void (*flush)());
 
 }  // namespace talveros

@@ -9,8 +9,14 @@ namespace talveros {
 namespace {
 
 void (*g_on_terminate)(int) = nullptr;
+void (*volatile g_exit_flush)() = nullptr;
+
+void run_exit_flush() {
+  if (void (*flush)() = g_exit_flush) flush();
+}
 
 void on_exit_signal(int sig) {
+  run_exit_flush();
   if (g_on_terminate) g_on_terminate(sig);
   restore_terminal();
   signal(sig, SIG_DFL);
@@ -20,6 +26,7 @@ void on_exit_signal(int sig) {
 // Signals whose default action ends the program and that nobody sends to ask for a quit: the
 // program leaves the terminal usable and then dies of the signal as it would have anyway.
 void on_fatal_signal(int sig) {
+  run_exit_flush();
   restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -42,6 +49,8 @@ constexpr std::initializer_list<int> kFatalSignals = {
 };
 
 }  // namespace
+
+void set_exit_flush(void (*flush)()) { g_exit_flush = flush; }
 
 void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;

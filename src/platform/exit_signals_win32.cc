@@ -13,11 +13,17 @@ namespace talveros {
 namespace {
 
 void (*g_on_terminate)(int) = nullptr;
+void (*volatile g_exit_flush)() = nullptr;
+
+void run_exit_flush() {
+  if (void (*flush)() = g_exit_flush) flush();
+}
 // The first way out runs the handler; another one meanwhile (Ctrl-C pressed twice, the window
 // closed during the save) waits for it, since the handler ends the process.
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 
 BOOL CALLBACK run_terminate(PINIT_ONCE, PVOID event, PVOID*) {
+  run_exit_flush();
   if (g_on_terminate) g_on_terminate(static_cast<int>(reinterpret_cast<INT_PTR>(event)));
   restore_terminal();
   ExitProcess(255);
@@ -45,12 +51,15 @@ BOOL WINAPI on_console_event(DWORD event) {
 void on_sigterm(int sig) { terminate_once(sig); }
 
 void on_abort(int sig) {
+  run_exit_flush();
   restore_terminal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
 }  // namespace
+
+void set_exit_flush(void (*flush)()) { g_exit_flush = flush; }
 
 void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;

@@ -298,17 +298,4 @@ std::vector<std::string> console_device_names(std::string_view text) {
   return names;
 }
 
-int serial_speed_for(int baud_rate) {
-  switch (baud_rate) {
-    case 300:
-    case 600:
-    case 1200:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200: return baud_rate;
-    default: return 19200;
-  }
-}
-
 }  // namespace talveros

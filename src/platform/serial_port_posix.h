@@ -14,6 +14,7 @@
 
 #include "platform/port_names.h"
 #include "platform/serial_opener.h"
+#include "serial/line_speed.h"
 #include "serial/serial_port.h"
 
 namespace talveros {
@@ -37,7 +38,5 @@ std::vector<std::string> console_device_names(std::string_view proc_consoles);
 // Whether path leads to a device listed in consoles_file (symlinks followed). The printer names
 // keep away from these too.
 bool is_system_console(const std::string& path, const char* consoles_file = "/proc/consoles");
-// The speed for a baud_rate value: the table's entry, 19200 for anything else.
-int serial_speed_for(int baud_rate);
 
 }  // namespace talveros

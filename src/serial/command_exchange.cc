@@ -114,8 +114,12 @@ void send_param_line(ParamBlock& p) {
   uart_drain();
   if (line_state != LINE_OK) return;
   set_short_window(p);
-  receive_reply(p);
+  {
+    ExchangeEndHeld held;  // the status character decides the verdict
+    receive_reply(p);
+  }
   if (line_state == LINE_OK && p.response[2] == '!') line_state = LINE_FAULT;
+  end_exchange("Adresse abgelehnt '!'");
 }
 
 }  // namespace talveros

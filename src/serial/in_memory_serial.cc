@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "serial/line_speed.h"
 #include "serial/serial_link.h"
 
 namespace talveros {
@@ -110,7 +111,7 @@ void InMemorySerialDevice::behave_as_pty(size_t capacity) {
 }
 
 std::chrono::nanoseconds InMemorySerialDevice::char_time() const {
-  return std::chrono::nanoseconds(9'000'000'000LL / (baud_ > 0 ? baud_ : 19200));
+  return std::chrono::nanoseconds(9'000'000'000LL / serial_speed_for(baud_));  // as a real port runs
 }
 
 void InMemorySerialDevice::advance(Millis d) { run_clock(d); }

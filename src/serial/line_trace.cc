@@ -1,10 +1,7 @@
 #include "serial/line_trace.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace talveros {
 namespace {
@@ -23,6 +20,16 @@ void append_byte(std::string& out, uint8_t b) {
   }
 }
 
+// Marks the pending text as being changed for as long as it lives.
+class Busy {
+ public:
+  explicit Busy(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
+  ~Busy() { flag_.store(false); }
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
 }  // namespace
 
 LineTrace::LineTrace(std::string run_header, Clock clock, Writer writer, FailureReport on_failure)
@@ -36,9 +43,13 @@ std::string LineTrace::readable(const uint8_t* data, size_t n) {
   return out;
 }
 
-void LineTrace::start_line(const char* tag) {
+void LineTrace::end_chunk() {
   if (open_chunk_ != Direction::NONE) pending_ += '\n';
   open_chunk_ = Direction::NONE;
+}
+
+void LineTrace::start_line(const char* tag) {
+  end_chunk();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%8" PRId64 " %-7s ", static_cast<int64_t>(clock_().count()), tag);
   pending_ += stamp;
@@ -46,6 +57,7 @@ void LineTrace::start_line(const char* tag) {
 
 void LineTrace::event(const char* tag, const std::string& text) {
   if (!enabled_) return;
+  Busy busy(busy_);
   start_line(tag);
   pending_ += text;
   pending_ += '\n';
@@ -53,11 +65,14 @@ void LineTrace::event(const char* tag, const std::string& text) {
 
 void LineTrace::bytes(Direction dir, const uint8_t* data, size_t n) {
   if (!enabled_ || n == 0) return;
+  Busy busy(busy_);
   // Bytes handed over one at a time (under CTS control) continue the line of the ones before.
   for (size_t i = 0; i < n; ++i) {
+    if (open_chunk_ == dir && after_cr_ && data[i] != '\n') end_chunk();  // a command's end
     if (open_chunk_ != dir) start_line(dir == Direction::SEND ? "send" : "recv");
     open_chunk_ = dir;
     append_byte(pending_, data[i]);
+    after_cr_ = data[i] == '\r';
     if (data[i] == '\n') {
       pending_ += '\n';
       open_chunk_ = Direction::NONE;
@@ -74,7 +89,11 @@ void LineTrace::port_open_failed(const std::string& com, const std::string& reas
   event("open", com + " nicht moeglich: " + reason);
 }
 
-void LineTrace::port_closed(const std::string& com) { event("close", com); }
+void LineTrace::port_closed(const std::string& com, const std::string& why) {
+  event("close", why.empty() ? com : com + ": " + why);
+}
+
+void LineTrace::speed_set(int baud) { event("speed", std::to_string(baud) + " Bd 7N1"); }
 void LineTrace::sent(const uint8_t* data, size_t n) { bytes(Direction::SEND, data, n); }
 void LineTrace::received(const uint8_t* data, size_t n) { bytes(Direction::RECV, data, n); }
 void LineTrace::dtr_rts(bool on) { event("dtr/rts", on ? "on" : "off"); }
@@ -89,34 +108,27 @@ void LineTrace::timed_out(std::chrono::milliseconds limit, const std::string& wa
   event("timeout", std::to_string(limit.count()) + " ms: " + waiting_for);
 }
 
+void LineTrace::key_ended_wait() { event("taste", "Warten durch Taste beendet"); }
 void LineTrace::verdict(const std::string& text) { event("verdict", text); }
 
 void LineTrace::flush() {
   if (!enabled_) return;
-  if (open_chunk_ != Direction::NONE) {
-    pending_ += '\n';  // a chunk continued after the flush starts a new line
-    open_chunk_ = Direction::NONE;
+  std::string failure;
+  {
+    Busy busy(busy_);
+    end_chunk();  // a chunk continued after the flush starts a new line
+    if (pending_.empty()) return;
+    failure = writer_(pending_);
+    pending_.clear();
   }
-  if (pending_.empty()) return;
-  std::string failure = writer_(pending_);
-  pending_.clear();
   if (failure.empty()) return;
   enabled_ = false;
-  if (on_failure_) on_failure_("Mitschnitt abgeschaltet: " + failure);
+  if (on_failure_) on_failure_(failure);
 }
 
-LineTrace::Writer trace_file_writer(const std::string& path) {
-  auto file = std::shared_ptr<std::FILE>();
-  return [path, file](std::string_view text) mutable -> std::string {
-    if (!file) {
-      std::FILE* f = std::fopen(path.c_str(), "ab");
-      if (!f) return std::string(std::strerror(errno)) + ": " + path;
-      file.reset(f, std::fclose);
-    }
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
-      return std::string(std::strerror(errno)) + ": " + path;
-    return "";
-  };
+std::string_view LineTrace::exit_text() const {
+  if (!enabled_ || busy_.load()) return {};
+  return pending_;
 }
 
 LineTrace::Clock run_clock() {

@@ -15,9 +15,14 @@
 //
 // Bytes are shown as text: printable characters as they are, CR and LF as <CR> and <LF>, every
 // other byte (and '<' itself, so that nothing is ambiguous) as two hex digits in angle brackets.
-// A chunk is broken after each LF, so that records and replies stand one a line.
+// A chunk is broken after each LF, and after a CR that no LF follows, so that commands, records and
+// replies stand one a line.
+//
+// The run's exit paths (signals, crashes) write what is pending through exit_text(), which is
+// async-signal-safe: it hands out nothing while an event is being added or a flush is under way.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -33,20 +38,25 @@ class LineTrace {
   using Clock = std::function<std::chrono::milliseconds()>;
   // Appends text to the trace; returns "" or the reason it could not.
   using Writer = std::function<std::string(std::string_view)>;
-  // Told once, with a German message, when the trace is switched off after a failed write.
+  // Told once, with the writer's reason, when the trace is switched off after a failed write.
   using FailureReport = std::function<void(const std::string&)>;
 
   LineTrace(std::string run_header, Clock clock, Writer writer, FailureReport on_failure);
 
   void port_opened(const std::string& com, const std::string& device, int baud);
   void port_open_failed(const std::string& com, const std::string& reason);
-  void port_closed(const std::string& com);
+  // why: empty for a close the program chose, else the reason the device failed.
+  void port_closed(const std::string& com, const std::string& why = "");
+  // The port's speed set anew while it stays open.
+  void speed_set(int baud);
   void sent(const uint8_t* data, size_t n);
   void received(const uint8_t* data, size_t n);
   void dtr_rts(bool on);
   // Recorded when the state differs from the one seen last.
   void cts(bool on);
   void timed_out(std::chrono::milliseconds limit, const std::string& waiting_for);
+  // A key ended a wait for the FENK.
+  void key_ended_wait();
   void verdict(const std::string& text);
 
   // Hands what has gathered to the writer.
@@ -54,6 +64,9 @@ class LineTrace {
   bool enabled() const { return enabled_; }
   // What is waiting for the next flush.
   const std::string& pending() const { return pending_; }
+  // For an exit path that may have interrupted the trace itself (a signal handler): the pending
+  // text when it is whole, else empty. Async-signal-safe; changes nothing.
+  std::string_view exit_text() const;
 
   // The text form of bytes as described above.
   static std::string readable(const uint8_t* data, size_t n);
@@ -63,6 +76,7 @@ class LineTrace {
   void event(const char* tag, const std::string& text);
   void bytes(Direction dir, const uint8_t* data, size_t n);
   void start_line(const char* tag);
+  void end_chunk();
 
   Clock clock_;
   Writer writer_;
@@ -70,11 +84,10 @@ class LineTrace {
   std::string pending_;
   bool enabled_ = true;
   Direction open_chunk_ = Direction::NONE;  // the direction of a chunk line still being continued
+  bool after_cr_ = false;                   // the open chunk ends with a CR
   int cts_ = -1;                            // -1: not seen yet
+  std::atomic<bool> busy_{false};           // pending_ is being changed
 };
-
-// Appends to the file at path, opening it on the first write.
-LineTrace::Writer trace_file_writer(const std::string& path);
 // Milliseconds since the moment it is called, on the steady clock.
 LineTrace::Clock run_clock();
 

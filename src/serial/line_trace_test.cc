@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
-
-#include "testing/temp_dir.h"
 
 namespace talveros {
 namespace {
@@ -20,9 +17,11 @@ struct TraceFixture {
   std::vector<std::string> writes;
   std::string write_failure;  // what the writer answers
   std::vector<std::string> reports;
+  std::vector<std::string> exit_text_in_writer;  // what an exit path would have seen meanwhile
   LineTrace trace{"TALVEROS 1.0, Mitschnitt ab 2025-03-01 10:15:00", [this] { return now; },
                   [this](std::string_view t) {
                     writes.emplace_back(t);
+                    exit_text_in_writer.emplace_back(trace.exit_text());
                     return write_failure;
                   },
                   [this](const std::string& m) { reports.push_back(m); }};
@@ -72,19 +71,28 @@ TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
   f.now = milliseconds(123456789);
   f.trace.port_closed("COM1");
   f.trace.port_open_failed("COM2", "Permission denied: /dev/ttyS1");
+  f.trace.speed_set(9600);
+  f.trace.key_ended_wait();
+  f.trace.port_closed("COM2", "Verbindung zum FENK getrennt (/dev/pts/3)");
   f.trace.flush();
   ASSERT_EQ(f.writes.size(), 2u);
   EXPECT_EQ(f.writes[1],
             "123456789 close   COM1\n"
-            "123456789 open    COM2 nicht moeglich: Permission denied: /dev/ttyS1\n");
+            "123456789 open    COM2 nicht moeglich: Permission denied: /dev/ttyS1\n"
+            "123456789 speed   9600 Bd 7N1\n"
+            "123456789 taste   Warten durch Taste beendet\n"
+            "123456789 close   COM2: Verbindung zum FENK getrennt (/dev/pts/3)\n");
 }
 
-TEST(LineTrace, ChunksContinueUntilLfDirectionOrAnotherEvent) {
+TEST(LineTrace, ChunksContinueUntilLfACommandsCrDirectionOrAnotherEvent) {
   TraceFixture f;
   f.trace.flush();  // the header out of the way
   for (char c : std::string("Y1,0")) f.send(std::string(1, c));  // byte by byte under CTS control
   f.now = milliseconds(7);
   f.send("7\r");
+  f.send("S\r");     // the next command stands on a line of its own
+  f.send(":00\r");   // a record's CR LF handed over in two pieces stays together
+  f.send("\n");
   f.recv("!");
   f.recv("01:FF\r\n:00");
   f.trace.cts(false);
@@ -95,6 +103,8 @@ TEST(LineTrace, ChunksContinueUntilLfDirectionOrAnotherEvent) {
   ASSERT_EQ(f.writes.size(), 3u);
   EXPECT_EQ(f.writes[1],
             "       0 send    Y1,07<CR>\n"
+            "       7 send    S<CR>\n"
+            "       7 send    :00<CR><LF>\n"
             "       7 recv    !01:FF<CR><LF>\n"
             "       7 recv    :00\n"
             "       7 cts     off\n"
@@ -123,7 +133,7 @@ TEST(LineTrace, AFailedWriteIsReportedOnceAndSwitchesTheTraceOff) {
   f.send("S\r");
   f.trace.flush();
   EXPECT_FALSE(f.trace.enabled());
-  EXPECT_EQ(f.reports, std::vector<std::string>{"Mitschnitt abgeschaltet: No space left on device: trace.txt"});
+  EXPECT_EQ(f.reports, std::vector<std::string>{"No space left on device: trace.txt"});
   f.send("C\r");
   f.trace.verdict("ok");
   EXPECT_EQ(f.trace.pending(), "");  // nothing gathers any more
@@ -132,20 +142,18 @@ TEST(LineTrace, AFailedWriteIsReportedOnceAndSwitchesTheTraceOff) {
   EXPECT_EQ(f.reports.size(), 1u);
 }
 
-TEST(LineTrace, TheFileWriterAppendsAndNamesTheFileWhenItCannot) {
-  testing::TempDir dir;
-  dir.write_file("trace.txt", "earlier run\n");
-  auto writer = trace_file_writer(dir.file("trace.txt"));
-  EXPECT_EQ(writer("one\n"), "");
-  EXPECT_EQ(writer("two\n"), "");
-  EXPECT_EQ(dir.read_file("trace.txt"), "earlier run\none\ntwo\n");
-
-  auto nowhere = trace_file_writer(dir.file("missing/trace.txt"));
-  EXPECT_EQ(nowhere("x"), "No such file or directory: " + dir.file("missing/trace.txt"));
-  if (std::filesystem::exists("/dev/full")) {
-    auto full = trace_file_writer("/dev/full");
-    EXPECT_EQ(full("x"), "No space left on device: /dev/full");
-  }
+// What a signal handler may write: the pending text while nothing is changing it, never a text in
+// the middle of a flush, nothing once the trace is off.
+TEST(LineTrace, TheExitTextIsThePendingTextWhenItIsWhole) {
+  TraceFixture f;
+  f.send("S\r");
+  EXPECT_EQ(f.trace.exit_text(), f.trace.pending());
+  EXPECT_NE(f.trace.exit_text().find("send    S<CR>"), std::string_view::npos);
+  f.write_failure = "No space left on device: trace.txt";
+  f.trace.flush();
+  EXPECT_EQ(f.exit_text_in_writer, std::vector<std::string>{""});
+  f.trace.verdict("ok");
+  EXPECT_TRUE(f.trace.exit_text().empty());  // off after the failed write
 }
 
 TEST(LineTrace, TheRunClockStartsAtZero) {

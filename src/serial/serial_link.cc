@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "serial/break_reason.h"
+#include "serial/line_speed.h"
+#include "serial/line_trace.h"
 
 namespace talveros {
 namespace {
@@ -37,6 +39,8 @@ class RingSink : public ReceiveSink {
   SerialLink& link_;
 };
 
+std::string com_name(int com) { return com == 1 ? "COM1" : "COM2"; }
+
 }  // namespace
 
 SerialLink::SerialLink() = default;
@@ -54,27 +58,39 @@ void SerialLink::use_opener(SerialOpener* opener) {
 
 bool SerialLink::set_up(int baud) {
   if (port_ && open_com_ != selected_com_) close();
+  const int speed = serial_speed_for(baud);  // what the port runs at, whatever the setting holds
   if (!port_) {
     std::string reason;
     if (opener_) port_ = opener_->open(selected_com_, &reason);
     if (!port_) {
       break_reason_ = opener_ ? reason.substr(0, BREAK_REASON_WIDTH) : "Keine Schnittstelle eingerichtet";
+      if (trace_) trace_->port_open_failed(com_name(selected_com_), break_reason_);
       return false;
     }
     open_com_ = selected_com_;
     break_reason_.clear();  // an earlier failure no longer explains anything
+    if (trace_) {
+      trace_->port_opened(com_name(open_com_), port_->name(), speed);
+      trace_->dtr_rts(port_->dtr_rts());
+    }
+  } else if (trace_ && speed != speed_) {
+    trace_->speed_set(speed);
   }
+  speed_ = speed;
   if (!port_->configure(baud)) {
     port_failed("Schnittstelle nicht einstellbar");
     return false;
   }
-  pacer_.set_rate(baud);
+  pacer_.set_rate(speed);
   output_stuck_ = false;
-  port_->set_dtr_rts(false);
+  apply_dtr_rts(false);
   return true;
 }
 
-void SerialLink::close() {
+void SerialLink::close() { close_port(""); }
+
+void SerialLink::close_port(const std::string& why) {
+  if (port_ && trace_) trace_->port_closed(com_name(open_com_), why);
   port_.reset();
   open_com_ = 0;
   installed_ = false;
@@ -82,8 +98,12 @@ void SerialLink::close() {
 
 SerialClock::time_point SerialLink::now() { return port_ ? port_->now() : SerialClock::now(); }
 
-void SerialLink::set_dtr_rts(bool on) {
-  if (port_) port_->set_dtr_rts(on);
+void SerialLink::set_dtr_rts(bool on) { apply_dtr_rts(on); }
+
+void SerialLink::apply_dtr_rts(bool on) {
+  if (!port_) return;
+  if (trace_ && port_->dtr_rts() != on) trace_->dtr_rts(on);
+  port_->set_dtr_rts(on);
 }
 
 bool SerialLink::key_waiting(KeyWatch* keys) {
@@ -123,12 +143,13 @@ void SerialLink::remove() {
 }
 
 void SerialLink::store(uint8_t byte) {
+  if (trace_) trace_->received(&byte, 1);  // as it came off the line, also when the ring is full
   uint16_t next = (rx_ring.write_pos + 1) & RING_MASK;
   if (next == rx_ring.read_pos) return;  // full: the byte is lost
   rx_ring.slots[next] = byte & 0x7F;
   int free_slots = (rx_ring.read_pos - next) & RING_MASK;
   if (free_slots < RX_STOP_FREE) {
-    set_dtr_rts(false);
+    apply_dtr_rts(false);
     rx_ring.rx_stopped = -1;
   }
   rx_ring.write_pos = next;
@@ -160,7 +181,7 @@ void SerialLink::port_failed(const char* what) {
   if (break_reason_.empty()) {
     break_reason_ = port_ ? reason_with_path(std::string(what) + " (", port_->name(), ")") : std::string(what);
   }
-  close();
+  close_port(port_ ? std::string(what) + " (" + port_->name() + ")" : std::string(what));
 }
 
 // Brings in what the port has now. False when the port is gone.
@@ -206,7 +227,31 @@ SerialClock::time_point SerialLink::deadline_of(const LinkWait& wait) {
   return wait.limit == NO_LIMIT ? SerialClock::time_point::max() : port_->now() + wait.limit;
 }
 
+void SerialLink::trace_wait_end(bool timed_out, bool key, const LinkWait& wait) {
+  if (!trace_) return;
+  if (timed_out && wait.timeout_event) trace_->timed_out(wait.limit, wait.timeout_event);
+  if (key) trace_->key_ended_wait();
+}
+
 LinkRead SerialLink::read(uint8_t& byte, const LinkWait& wait) {
+  LinkRead r = read_ring(byte, wait);
+  if (r != LinkRead::BYTE) trace_wait_end(r == LinkRead::TIMED_OUT, r == LinkRead::KEY, wait);
+  return r;
+}
+
+LinkRead SerialLink::pause_until(const LinkWait& wait) {
+  LinkRead r = pause_on_port(wait);
+  trace_wait_end(r == LinkRead::TIMED_OUT, r == LinkRead::KEY, wait);
+  return r;
+}
+
+LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+  LinkSend s = wait_on_cts(wait);
+  trace_wait_end(s == LinkSend::NO_CTS, s == LinkSend::KEY, wait);
+  return s;
+}
+
+LinkRead SerialLink::read_ring(uint8_t& byte, const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
   bool waited = false;
@@ -252,7 +297,7 @@ PortWait SerialLink::wait_on_port(Millis limit, bool for_data, KeyWatch* watch, 
   return port_->wait(limit, for_data, watch ? watch->wake() : nullptr);
 }
 
-LinkRead SerialLink::pause_until(const LinkWait& wait) {
+LinkRead SerialLink::pause_on_port(const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
   if (!port_) return LinkRead::BROKEN;
@@ -269,7 +314,7 @@ LinkRead SerialLink::pause_until(const LinkWait& wait) {
   }
 }
 
-LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+LinkSend SerialLink::wait_on_cts(const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
   if (!port_) return LinkSend::BROKEN;
@@ -278,7 +323,9 @@ LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
     if (!port_) return LinkSend::BROKEN;
     if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
     if (port_->now() >= deadline) return LinkSend::NO_CTS;
-    if (port_->cts()) return LinkSend::SENT;
+    bool cts = port_->cts();
+    if (trace_) trace_->cts(cts);
+    if (cts) return LinkSend::SENT;
     bool woken = wait_on_port(CTS_POLL_INTERVAL, false, watch, keys_rest) == PortWait::WOKEN;
     if (woken && key_gives_up(watch, wait.keys)) return LinkSend::KEY;
     keys_rest = woken;
@@ -295,6 +342,10 @@ LinkSend SerialLink::write(const uint8_t* data, size_t n) {
   // far as the port takes it at once.
   PortWrite w = port_->write(data, n, output_stuck_ ? Millis(0) : CTS_WAIT_LIMIT, &taken);
   if (paced) pacer_.written(taken, port_->now());
+  if (trace_) {
+    trace_->sent(data, taken);
+    if (w == PortWrite::BLOCKED && !output_stuck_) trace_->timed_out(CTS_WAIT_LIMIT, "Abnahme der Daten (CTS)");
+  }
   switch (w) {
     case PortWrite::WRITTEN: return LinkSend::SENT;
     case PortWrite::BLOCKED:

@@ -4,6 +4,11 @@
 // and what a key may do meanwhile. The link neither paints nor reads keys itself; the keys come
 // through a KeyWatch, handed in at start-up (the standing one) or by the menu that starts a wait.
 //
+// When a LineTrace is handed in (use_trace), the link tells it what passes: the port opened and
+// closed with its settings, each chunk each way, DTR/RTS and CTS changes, time-outs of the waits
+// that name one, keys that end a wait. It only gathers; uart.h marks the end of each exchange,
+// where the trace is written.
+//
 // uart.h gives the byte operations with their line_state outcomes on top of this; the command
 // exchange, the list readers, the transfers and the chip-list printout use those.
 #pragma once
@@ -45,10 +50,13 @@ inline constexpr Millis NO_LIMIT = Millis::max();
 
 // What a wait is given: how long from its start (counted only once it has to wait), and what a
 // key may do meanwhile (watched through watch, or the standing key watch when that is nullptr).
+// A wait whose time-out is a failure names what it waits for (the trace shows it); one that
+// ends on time as a matter of course (a pause, a look whether the FENK says something) does not.
 struct LinkWait {
   Millis limit;
   KeyRule keys = KeyRule::IGNORED;
   KeyWatch* watch = nullptr;
+  const char* timeout_event = nullptr;
 };
 
 enum class LinkRead {
@@ -65,6 +73,8 @@ enum class LinkSend {
   BROKEN,   // no port, or the device failed
 };
 
+class LineTrace;
+
 class SerialLink {
  public:
   SerialLink();
@@ -78,6 +88,9 @@ class SerialLink {
   // The keys every wait watches unless it is handed others; nullptr: keys are never looked at.
   void use_keys(KeyWatch* keys) { standing_keys_ = keys; }
   KeyWatch* standing_keys() const { return standing_keys_; }
+  // Where the line's events go; nullptr: nowhere.
+  void use_trace(LineTrace* trace) { trace_ = trace; }
+  LineTrace* trace() const { return trace_; }
 
   // COM1 for 1, COM2 for anything else; takes effect at the next set_up.
   void select(int com_port) { selected_com_ = com_port == 1 ? 1 : 2; }
@@ -127,6 +140,13 @@ class SerialLink {
   RxRing rx_ring{};
 
  private:
+  LinkRead read_ring(uint8_t& byte, const LinkWait& wait);
+  LinkRead pause_on_port(const LinkWait& wait);
+  LinkSend wait_on_cts(const LinkWait& wait);
+  // The outcome of a wait into the trace.
+  void trace_wait_end(bool timed_out, bool key, const LinkWait& wait);
+  void apply_dtr_rts(bool on);
+  void close_port(const std::string& why);
   int ring_unread() const;
   bool take(uint8_t& byte);
   void resume_check();
@@ -145,6 +165,8 @@ class SerialLink {
 
   SerialOpener* opener_ = nullptr;
   KeyWatch* standing_keys_ = nullptr;
+  LineTrace* trace_ = nullptr;
+  int speed_ = 0;  // the speed the open port was set to
   int selected_com_ = 1;
   int open_com_ = 0;
   std::unique_ptr<SerialPort> port_;

@@ -49,7 +49,7 @@ uint8_t next_char(Receive& rx) {
   uint8_t byte = 0;
   LinkRead r = link.read(byte, {SILENCE_BEFORE_KEYS, KeyRule::ESC_GIVES_UP, &rx.keys});
   if (r == LinkRead::TIMED_OUT)
-    r = link.read(byte, {UNTIMED_WAIT_LIMIT - SILENCE_BEFORE_KEYS, KeyRule::ANY_KEY_GIVES_UP, &rx.keys});
+    r = link.read(byte, {UNTIMED_WAIT_LIMIT - SILENCE_BEFORE_KEYS, KeyRule::ANY_KEY_GIVES_UP, &rx.keys, "Daten"});
   switch (r) {
     case LinkRead::BYTE:
       if (byte == '!') line_state = LINE_DEVICE_ABORT;

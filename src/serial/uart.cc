@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "formats/hex_pairs.h"
+#include "serial/line_trace.h"
 
 namespace talveros {
 
@@ -15,6 +16,10 @@ uint16_t hex_checksum = 0;
 namespace {
 
 SerialLink& link() { return serial_link(); }
+
+constexpr char WAITING_FOR_REPLY[] = "Antwort";
+constexpr char WAITING_FOR_CTS[] = "CTS";
+int g_exchange_end_held = 0;
 
 // A read's end as line_state: a time-out, a key that gave the wait up and a failed port all
 // break the link (the failed port leaves its reason with the link).
@@ -49,7 +54,8 @@ void send_byte(uint8_t byte, bool keyed, KeyWatch* keys) {
     LinkSend s = l.wait_for_cts(wait);
     if (s == LinkSend::KEY) line_state = LINE_BREAK;
   } else if (line_state == LINE_OK) {
-    if (l.wait_for_cts({CTS_WAIT_LIMIT}) != LinkSend::SENT) line_state = LINE_BREAK;
+    if (l.wait_for_cts({CTS_WAIT_LIMIT, KeyRule::IGNORED, nullptr, WAITING_FOR_CTS}) != LinkSend::SENT)
+      line_state = LINE_BREAK;
   }
   if (l.write(&byte, 1) != LinkSend::SENT) line_state = LINE_BREAK;
 }
@@ -62,7 +68,10 @@ void send_staged_bytes(int n, StagedMode mode, KeyWatch* keys) {
   SerialLink& l = link();
   // Without a CTS line every byte would go out at once anyway: hand the text over in one piece.
   if (l.is_open() && l.cts_always_on() && line_state == LINE_OK) {
-    if (mode == StagedMode::KEYED && l.key_waiting(keys)) line_state = LINE_BREAK;
+    if (mode == StagedMode::KEYED && l.key_waiting(keys)) {
+      line_state = LINE_BREAK;
+      if (l.trace()) l.trace()->key_ended_wait();
+    }
     if (l.write(rx_ring.slots, static_cast<size_t>(n)) != LinkSend::SENT) line_state = LINE_BREAK;
     return;
   }
@@ -73,6 +82,27 @@ void send_staged_bytes(int n, StagedMode mode, KeyWatch* keys) {
 }
 
 }  // namespace
+
+std::string line_verdict(int16_t state) {
+  switch (state) {
+    case LINE_OK: return "ok";
+    case LINE_END: return "ok, Ende '*'";
+    case LINE_DEVICE_ABORT: return "Abbruch durch den FENK '!'";
+    case LINE_FAULT: return "Fehler";
+    case LINE_BREAK: return "unterbrochen";
+    default: return "Zustand " + std::to_string(state);
+  }
+}
+
+ExchangeEndHeld::ExchangeEndHeld() { ++g_exchange_end_held; }
+ExchangeEndHeld::~ExchangeEndHeld() { --g_exchange_end_held; }
+
+void end_exchange(const char* fault_verdict) {
+  LineTrace* trace = link().trace();
+  if (!trace || g_exchange_end_held > 0) return;
+  trace->verdict(line_state == LINE_FAULT && fault_verdict ? std::string(fault_verdict) : line_verdict(line_state));
+  trace->flush();
+}
 
 void uart_select_port(const ParamBlock& p) { link().select(p.com_port); }
 
@@ -89,10 +119,15 @@ void uart_quiet() {
 void uart_drain() {
   link().set_dtr_rts(false);
   link().drain();
+  // A send that failed is the end of its exchange; after one that went out, the reply follows.
+  if (line_state != LINE_OK) end_exchange();
 }
 
 void rx_install(const ParamBlock&) { link().install(); }
-void rx_remove(const ParamBlock&) { link().remove(); }
+void rx_remove(const ParamBlock&) {
+  link().remove();
+  end_exchange();
+}
 void rx_resume() { link().set_dtr_rts(true); }
 void rx_store(uint8_t byte) { link().store(byte); }
 int rx_unread() { return link().unread(); }
@@ -116,7 +151,7 @@ int stage_text(const char* format, ...) {
 uint8_t read_byte_marked() {
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT});
+  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT, KeyRule::IGNORED, nullptr, WAITING_FOR_REPLY});
   byte = byte_or_break(r, byte);
   if (line_state != LINE_BREAK) {
     if (byte == '!') line_state = LINE_DEVICE_ABORT;
@@ -128,7 +163,7 @@ uint8_t read_byte_marked() {
 uint8_t read_byte_timed() {
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
+  LinkRead r = link().read(byte, {REPLY_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, nullptr, WAITING_FOR_REPLY});
   if (r == LinkRead::TIMED_OUT) rx_resume();
   return byte_or_break(r, byte);
 }
@@ -137,7 +172,7 @@ uint8_t read_byte_wait() {
   line_state = LINE_OK;
   if (nothing_to_read_after_verdict()) return 0;
   uint8_t byte = 0;
-  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT, KeyRule::ESC_GIVES_UP});
+  LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, nullptr, WAITING_FOR_REPLY});
   return byte_or_break(r, byte);
 }
 

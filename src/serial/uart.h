@@ -9,6 +9,9 @@
 // reopened when com_port changes or after the device failed.
 //
 // The timed and untimed readers give up on ESC from the standing key watch, as on a time-out.
+//
+// The end of each receive (rx_remove), and a send that failed (uart_drain), ends an exchange: its
+// verdict goes into the link's trace, and the trace is written.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +56,20 @@ void rx_store(uint8_t byte);
 // Takes in what has arrived without waiting; returns the number of unread bytes in the ring.
 int rx_unread();
 bool rx_installed();
+
+// The trace's words for a line_state.
+std::string line_verdict(int16_t state);
+// Records the verdict of the exchange that ends here and writes the trace (when there is one);
+// fault_verdict, where given, stands for LINE_FAULT.
+void end_exchange(const char* fault_verdict = nullptr);
+// While one lives, the end of a receive leaves the verdict to its caller: an exchange whose
+// outcome the reply's content decides, which then calls end_exchange itself.
+struct ExchangeEndHeld {
+  ExchangeEndHeld();
+  ~ExchangeEndHeld();
+  ExchangeEndHeld(const ExchangeEndHeld&) = delete;
+  ExchangeEndHeld& operator=(const ExchangeEndHeld&) = delete;
+};
 
 // Why the last LINE_BREAK came from the port itself (cannot open, device gone); cleared by the
 // call, so it is shown once. Empty for a plain time-out.

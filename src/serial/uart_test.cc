@@ -105,6 +105,26 @@ TEST_F(Uart, AStreamAtTheLineRateIsTakenInPiecesNotCharacterByCharacter) {
   EXPECT_LT(line.now() - t0, std::chrono::nanoseconds(468750) * 3000 + Millis(25));  // late by one nap at most
 }
 
+// On a port that takes any amount at once the link paces its output itself: at the speed the
+// port really runs at, which for a baud value outside the table is 19200, not the raw value.
+TEST_F(Uart, OutputIsPacedAtTheSpeedThePortRunsAt) {
+  const std::pair<int16_t, int> cases[] = {{14400, 19200}, {9600, 9600}, {0, 19200}, {-300, 19200}, {300, 300}};
+  line.behave_as_pty(4096);
+  for (auto [setting, runs_at] : cases) {
+    SCOPED_TRACE(setting);
+    p.baud_rate = setting;
+    uart_select_port(p);
+    uart_init(p);
+    const int n = 96;
+    auto t0 = line.now();
+    send_staged_all(stage_text("%s", numbered(n).c_str()));
+    uart_drain();
+    auto line_time = std::chrono::nanoseconds(9'000'000'000LL / runs_at) * n;
+    EXPECT_GE(line.now() - t0, line_time);
+    EXPECT_LE(line.now() - t0, line_time + Millis(1));
+  }
+}
+
 TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
   line.send_to_pc("!*!*");
   install();

@@ -1,0 +1,28 @@
+#include "app/posted_notice.h"
+
+#include "app/screen.h"
+
+namespace talveros {
+namespace {
+
+std::string& posted() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+void post_notice(std::string text) { posted() = std::move(text); }
+
+bool show_posted_notice() {
+  if (posted().empty()) return false;
+  // The menu waits for its key where it put the cursor (a prompt, a field): it goes back there.
+  int row = console().shadow().cursor_row(), col = console().shadow().cursor_col();
+  show_message(posted());
+  posted().clear();
+  goto_xy(col, row);
+  console().flush();
+  return true;
+}
+
+}  // namespace talveros
