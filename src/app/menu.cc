@@ -36,8 +36,9 @@ void display_menu(const Menu& menu, ParamBlock& p) {
   if (menu.screen) paint_menu(*menu.screen);
   if (!menu.keeps_message) show_message("");
   if (menu.show) menu.show(p);
-  // A display that lost the connection while it talked to the FENK ends there; the main menu is
-  // where the loop reports it (and where a broken connection is shown, so it goes on there).
+  // A display that lost the connection while it talked to the FENK ends there and leads to the
+  // main menu, where the loop reports it; the main menu itself paints on, as the report stands
+  // over it.
   if (line_state == LINE_BREAK && menu.id != MENU_MAIN) {
     next_menu = MENU_MAIN;
     console().flush();
