@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "app/menu.h"
 #include "app/pc_buffer.h"
 #include "buffer/bit_operations.h"
 #include "buffer/buffer_editor.h"
@@ -96,12 +97,12 @@ void editor_keys(benchmark::State& state, KeyCode forth, KeyCode back, int16_t f
   s.p.edit_top = 0x1000;
   s.p.edit_cursor = 0x1088;
   s.p.edit_format = format;
-  edit_display(s.p);
+  display_menu(editor_menu, s.p);
   s.console.flush();
   uint64_t before = s.console.bytes_written();
   uint64_t keys = 0;
   for (auto _ : state) {
-    edit_key(keys++ % 2 ? back : forth, s.p);
+    menu_key(editor_menu, keys++ % 2 ? back : forth, s.p);
   }
   state.counters["bytes_per_key"] =
       static_cast<double>(s.console.bytes_written() - before) / static_cast<double>(keys);

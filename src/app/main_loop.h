@@ -14,9 +14,6 @@ using KeyHandler = void (*)(KeyCode, ParamBlock&);
 extern DisplayHandler menu_display_handlers[MENU_COUNT];
 extern KeyHandler menu_key_handlers[MENU_COUNT];
 
-// The subsystems that still enter the handlers of their menus themselves.
-void register_serial_menus();
-void register_remote_menus();
 // Fills both tables: every menu of the list of menu ids with the handlers of its description.
 void register_all_menus();
 

@@ -27,9 +27,23 @@ void display_menu(const Menu& menu, ParamBlock& p) {
     hide_cursor();
     show_message(menu.painting_notice);
   }
+  if (menu.enter && !menu.enter(p)) {
+    if (next_menu == menu.id) next_menu = MENU_MAIN;
+    show_cursor();
+    console().flush();
+    return;
+  }
   if (menu.screen) paint_menu(*menu.screen);
   if (!menu.keeps_message) show_message("");
   if (menu.show) menu.show(p);
+  // A display that lost the connection while it talked to the FENK ends there and leads to the
+  // main menu, where the loop reports it; the main menu itself paints on, as the report stands
+  // over it.
+  if (line_state == LINE_BREAK && menu.id != MENU_MAIN) {
+    next_menu = MENU_MAIN;
+    console().flush();
+    return;
+  }
   if (menu.prompt) paint_prompt();
 }
 
@@ -43,7 +57,9 @@ void show_menu_help(const Menu& menu, const ParamBlock& p) {
 }
 
 void menu_key(const Menu& menu, KeyCode key, ParamBlock& p) {
+  if (menu.before_key) menu.before_key(p);
   if (menu.key_cursor == KeyCursor::HIDDEN) hide_cursor();
+  if (menu.key_cursor == KeyCursor::SHOWN) show_cursor();
   if (menu.clears_message_on_key) show_message("");
   next_menu = menu.id;
   if (menu.resets_line_state) line_state = LINE_OK;
@@ -56,6 +72,12 @@ void menu_key(const Menu& menu, KeyCode key, ParamBlock& p) {
     next_menu = menu.parent;
   } else if (key == '?' && has_help(menu)) {
     show_menu_help(menu, p);
+    if (menu.help_redisplays) {
+      show_cursor();
+      display_menu(menu, p);  // it ends with the prompt, or leads elsewhere
+      console().flush();
+      return;
+    }
     if (menu.screen) paint_menu(*menu.screen);
   } else if (menu.other_keys) {
     menu.other_keys(key, p);

@@ -18,6 +18,7 @@ namespace talveros {
 
 using MenuAction = void (*)(ParamBlock&);
 using MenuPainter = void (*)(ParamBlock&);
+using MenuStep = bool (*)(ParamBlock&);
 using OtherKeyAction = void (*)(KeyCode, ParamBlock&);
 
 // What one key does. The action runs with next_menu already set to the menu's own id and changes
@@ -31,6 +32,7 @@ struct MenuKey {
 // The cursor while a key is handled.
 enum class KeyCursor : uint8_t {
   HIDDEN,     // hidden before the key acts, shown again by the prompt
+  SHOWN,      // shown before the key acts (the function menus take addresses in place)
   UNTOUCHED,  // left as it is (the editor keeps it hidden all the time)
 };
 
@@ -41,6 +43,10 @@ struct Menu {
   // without help pages treats '?' as any other key.
   std::array<int16_t, 4> help{};
   int16_t parent = MENU_MAIN;  // where ESC leads
+  // Runs after the painting notice, before the screen: the exchanges with the FENK the menu is
+  // painted from. False: the menu is not shown, the cursor is shown again, and the main menu
+  // follows unless the step asked for another menu in next_menu.
+  MenuStep enter = nullptr;
   // Painted on display after the screen: the values and the status field.
   MenuPainter show = nullptr;
   // Painted after every key that stays in the menu, before the prompt: what keys may change.
@@ -49,6 +55,8 @@ struct Menu {
   std::span<const MenuKey> keys{};
   // A key that is not in the list (nor ESC or '?'); null: it sounds the beep.
   OtherKeyAction other_keys = nullptr;
+  // Runs first for every key: what holds while the menu is open and a key may have changed.
+  MenuAction before_key = nullptr;
   // Shown, with the cursor hidden, while the screen is painted (the display takes a moment).
   const char* painting_notice = nullptr;
   KeyCursor key_cursor = KeyCursor::HIDDEN;
@@ -58,6 +66,9 @@ struct Menu {
   bool keeps_message = false;
   // The serial verdict of an earlier key does not count for this one.
   bool resets_line_state = false;
+  // After the help pages the whole display runs again, as on entry (its lists and values come
+  // from the FENK), instead of the screen alone.
+  bool help_redisplays = false;
   // The selection prompt ends the display and every key (the editor has none).
   bool prompt = true;
 };

@@ -9,40 +9,38 @@ namespace talveros {
 
 struct Menu;
 
-// Menus whose handlers are still entered by their subsystem's registration are marked
-// unconverted_menu here.
-#define TALVEROS_MENUS(MENU)                          \
-  MENU(MENU_START, 0, main_menu)                      \
-  MENU(MENU_MAIN, 1, main_menu)                       \
-  MENU(MENU_PRINT, 2, print_menu)                     \
-  MENU(MENU_CLEAR, 3, buffer_clear_menu)              \
-  MENU(MENU_EDIT, 4, editor_menu)                     \
-  MENU(MENU_BINARY, 5, binary_menu)                   \
-  MENU(MENU_SREC, 6, srecord_menu)                    \
-  MENU(MENU_BITOPS, 7, bitops_menu)                   \
-  MENU(MENU_INTEL, 8, intel_hex_menu)                 \
-  MENU(MENU_PARAMS, 9, buffer_params_menu)            \
-  MENU(MENU_REMOTE, 10, unconverted_menu)             \
-  MENU(MENU_TYPE_ALL, 11, unconverted_menu)           \
-  MENU(MENU_TYPE_USER, 12, unconverted_menu)          \
-  MENU(MENU_USERLIST_DEF, 13, unconverted_menu)       \
-  MENU(MENU_COPY, 14, unconverted_menu)               \
-  MENU(MENU_BLANK, 15, unconverted_menu)              \
-  MENU(MENU_VERIFY, 16, unconverted_menu)             \
-  MENU(MENU_ERASE, 17, unconverted_menu)              \
-  MENU(MENU_PROGRAM, 18, unconverted_menu)            \
-  MENU(MENU_FILL, 19, unconverted_menu)               \
-  MENU(MENU_ADDSUM, 20, unconverted_menu)             \
-  MENU(MENU_CRCSUM, 21, unconverted_menu)             \
-  MENU(MENU_TRANSFER, 22, unconverted_menu)           \
-  MENU(MENU_DEVICE_PARAMS, 23, unconverted_menu)      \
-  MENU(MENU_SPLIT8, 24, unconverted_menu)             \
-  MENU(MENU_SPLIT16, 25, unconverted_menu)            \
-  MENU(MENU_SUM_RESULT, 26, unconverted_menu)         \
-  MENU(MENU_MANUFACTURER, 27, unconverted_menu)       \
-  MENU(MENU_TYPE, 28, unconverted_menu)               \
-  MENU(MENU_DEF_MANUFACTURER, 29, unconverted_menu)   \
-  MENU(MENU_DEF_TYPE, 30, unconverted_menu)
+#define TALVEROS_MENUS(MENU)                              \
+  MENU(MENU_START, 0, main_menu)                          \
+  MENU(MENU_MAIN, 1, main_menu)                           \
+  MENU(MENU_PRINT, 2, print_menu)                         \
+  MENU(MENU_CLEAR, 3, buffer_clear_menu)                  \
+  MENU(MENU_EDIT, 4, editor_menu)                         \
+  MENU(MENU_BINARY, 5, binary_menu)                       \
+  MENU(MENU_SREC, 6, srecord_menu)                        \
+  MENU(MENU_BITOPS, 7, bitops_menu)                       \
+  MENU(MENU_INTEL, 8, intel_hex_menu)                     \
+  MENU(MENU_PARAMS, 9, buffer_params_menu)                \
+  MENU(MENU_REMOTE, 10, remote_menu)                      \
+  MENU(MENU_TYPE_ALL, 11, type_all_menu)                  \
+  MENU(MENU_TYPE_USER, 12, type_user_menu)                \
+  MENU(MENU_USERLIST_DEF, 13, userlist_def_menu)          \
+  MENU(MENU_COPY, 14, copy_menu)                          \
+  MENU(MENU_BLANK, 15, blank_menu)                        \
+  MENU(MENU_VERIFY, 16, verify_menu)                      \
+  MENU(MENU_ERASE, 17, erase_menu)                        \
+  MENU(MENU_PROGRAM, 18, program_menu)                    \
+  MENU(MENU_FILL, 19, fill_menu)                          \
+  MENU(MENU_ADDSUM, 20, addsum_menu)                      \
+  MENU(MENU_CRCSUM, 21, crcsum_menu)                      \
+  MENU(MENU_TRANSFER, 22, transfer_menu)                  \
+  MENU(MENU_DEVICE_PARAMS, 23, device_params_menu)        \
+  MENU(MENU_SPLIT8, 24, split8_menu)                      \
+  MENU(MENU_SPLIT16, 25, split16_menu)                    \
+  MENU(MENU_SUM_RESULT, 26, sum_result_menu)              \
+  MENU(MENU_MANUFACTURER, 27, manufacturer_menu)          \
+  MENU(MENU_TYPE, 28, type_menu)                          \
+  MENU(MENU_DEF_MANUFACTURER, 29, def_manufacturer_menu)  \
+  MENU(MENU_DEF_TYPE, 30, def_type_menu)
 
 #define TALVEROS_MENU_ID(name, number, description) name = number,
 enum MenuId : int16_t { TALVEROS_MENUS(TALVEROS_MENU_ID) };

@@ -22,17 +22,12 @@ static_assert(menu_numbers_are_dense());
 
 }  // namespace
 
-// Stands in the list for the menus that their subsystems still enter themselves.
-const Menu unconverted_menu = {.id = MENU_MAIN, .screen = nullptr};
-
 void register_all_menus() {
 #define TALVEROS_MENU_HANDLERS(name, number, description)          \
   menu_display_handlers[name] = menu_display_handler<description>; \
   menu_key_handlers[name] = menu_key_handler<description>;
   TALVEROS_MENUS(TALVEROS_MENU_HANDLERS)
 #undef TALVEROS_MENU_HANDLERS
-  register_serial_menus();
-  register_remote_menus();
 }
 
 }  // namespace talveros

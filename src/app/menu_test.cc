@@ -46,6 +46,32 @@ void show(ParamBlock&) {
   console().put("shown");
 }
 void other(KeyCode key, ParamBlock&) { seen.other_key = key; }
+void show_and_break(ParamBlock& p) {
+  show(p);
+  line_state = LINE_BREAK;
+}
+
+// The step before the screen: how often it ran, and what it answers.
+int entered = 0;
+bool enter_ok(ParamBlock&) {
+  ++entered;
+  return true;
+}
+bool enter_fails(ParamBlock&) {
+  ++entered;
+  return false;
+}
+bool enter_fails_elsewhere(ParamBlock&) {
+  ++entered;
+  next_menu = MENU_REMOTE;
+  return false;
+}
+int before_key_runs = 0;
+int actions_before_key = -1;  // the actions that had run when it ran last
+void count_before_key(ParamBlock&) {
+  ++before_key_runs;
+  actions_before_key = seen.actions;
+}
 
 const MenuScreen PROBE_SCREEN = {2, {"Probe", "ESC = Hauptmenue", "  1 = Eins"}};
 constexpr MenuKey PROBE_KEYS[] = {
@@ -232,6 +258,85 @@ TEST_F(MenuDriver, DisplayPaintsScreenValuesAndPrompt) {
       EXPECT_LT(notice, out.find("Probe"));
     }
   }
+}
+
+// The step before the screen may keep the menu from being shown: the main menu follows, or the
+// menu the step chose; the cursor is shown again. A display whose values broke the connection
+// ends without its prompt and leads to the main menu.
+TEST_F(MenuDriver, DisplayStepsThatFailAndValuesThatBreakTheLink) {
+  const struct {
+    const char* name;
+    MenuStep enter;
+    MenuPainter show;
+    bool painted;
+    bool prompted;
+    int16_t next;
+  } cases[] = {
+      {"step succeeds", enter_ok, show, true, true, MENU_CLEAR},
+      {"step fails", enter_fails, show, false, false, MENU_MAIN},
+      {"step chose another menu", enter_fails_elsewhere, show, false, false, MENU_REMOTE},
+      {"values break the link", enter_ok, show_and_break, true, false, MENU_MAIN},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Menu menu = {.id = MENU_CLEAR,
+                       .screen = &PROBE_SCREEN,
+                       .enter = c.enter,
+                       .show = c.show,
+                       .painting_notice = "Bitte warten ..."};
+    clear_menu_area();
+    clear_row(PROMPT_ROW);
+    entered = 0;
+    seen = {};
+    next_menu = MENU_CLEAR;
+    line_state = LINE_OK;
+    display_menu(menu, p);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(seen.shows, c.painted ? 1 : 0);
+    EXPECT_EQ(screen().text(2, 3, 5) == "Probe", c.painted);
+    EXPECT_EQ(screen().text(19, 3, 8) == "Auswahl:", c.prompted);
+    EXPECT_EQ(next_menu, c.next);
+    if (!c.painted) {
+      EXPECT_TRUE(screen().cursor_visible());
+      EXPECT_EQ(message(), "Bitte warten ...");
+    }
+  }
+}
+
+// A menu whose lists come from the FENK runs its whole display again after the help pages; one
+// that needs its state set for every key gets it before the action, and may show the cursor.
+TEST_F(MenuDriver, HelpThatRedisplaysAndWhatRunsBeforeEveryKey) {
+  static const Menu lists = {.id = MENU_TYPE,
+                             .screen = &PROBE_SCREEN,
+                             .help = {HELP_FIRST},
+                             .enter = enter_ok,
+                             .show = show,
+                             .keys = PROBE_KEYS,
+                             .before_key = count_before_key,
+                             .key_cursor = KeyCursor::SHOWN,
+                             .help_redisplays = true};
+  before_key(lists);
+  entered = 0;
+  before_key_runs = 0;
+  hide_cursor();
+  menu_key(lists, '1', p);
+  EXPECT_EQ(before_key_runs, 1);
+  EXPECT_EQ(actions_before_key, 0);
+  EXPECT_EQ(seen.actions, 1);
+  EXPECT_TRUE(seen.cursor_visible_in_action);
+
+  term().take_output();
+  term().press("q");
+  menu_key(lists, '?', p);
+  std::string out = term().take_output();
+  EXPECT_NE(out.find(help_pages[HELP_FIRST].lines[1]), std::string::npos);
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(seen.shows, 1);
+  EXPECT_EQ(screen().text(10, 3, 5), "shown");
+  EXPECT_EQ(next_menu, MENU_TYPE);
+  EXPECT_EQ(before_key_runs, 2);
+  // The display's prompt ends the key: no second one after it.
+  EXPECT_EQ(out.find("Auswahl:"), out.rfind("Auswahl:"));
 }
 
 // The editor paints no prompt, neither on display nor after a key.

@@ -1,34 +1,82 @@
 // The two list steps that the full-list type selection and the user-list definition share: the
 // manufacturers of the chosen group, then the types of the chosen manufacturer. The two differ
-// only in their menus, their screens and where the line holds the group and the numbers.
+// only in their menus, their screens, where the line holds the group and the numbers, and what
+// follows the choice of a type.
 #pragma once
 
-#include "app/menu_screen.h"
+#include "app/menu.h"
 #include "app/param_block.h"
 #include "platform/key_codes.h"
 
 namespace talveros {
 
 struct ChipListSteps {
-  int16_t manufacturer_menu;
   int16_t type_menu;
-  const MenuScreen* manufacturer_screen;
-  const MenuScreen* type_screen;
   int group_at;         // the group digit in param_line
   int manufacturer_at;  // the low digit of the manufacturer number
   int type_at;          // the low digit of the type number
   int line_last;        // the line's CR: it is sent from index 0 to here
+  // A letter chose a type (its number is in the line): the line goes to the FENK.
+  void (*type_chosen)(ParamBlock&);
 };
 
-// Display and key handler of the manufacturer step. A chosen manufacturer is shown in the status
-// field and leads to the type step.
-void manufacturer_step_display(ParamBlock& p, const ChipListSteps& steps);
-void manufacturer_step_key(KeyCode key, ParamBlock& p, const ChipListSteps& steps);
+// The pieces of the two step menus. The manufacturer step sends its line from index 0 to the CR;
+// a chosen manufacturer is shown in the status field and leads to the type step.
+void prepare_manufacturer_step(ParamBlock& p, const ChipListSteps& steps);
+void show_manufacturers(ParamBlock& p, const ChipListSteps& steps);
+void choose_manufacturer(KeyCode key, ParamBlock& p, const ChipListSteps& steps);
+void show_types(ParamBlock& p, const ChipListSteps& steps);
+void choose_type(KeyCode key, ParamBlock& p, const ChipListSteps& steps);
 
-// Display of the type step; its key handler handles ESC, help and invalid letters itself and
-// returns true when a letter chose a type (the number is in the line): the caller then sends
-// its line and shows the prompt.
-void type_step_display(ParamBlock& p, const ChipListSteps& steps);
-bool type_step_key(KeyCode key, ParamBlock& p, const ChipListSteps& steps);
+// The same pieces in the form a menu description holds.
+template <const ChipListSteps& S>
+bool manufacturer_step_enter(ParamBlock& p) {
+  prepare_manufacturer_step(p, S);
+  return true;
+}
+template <const ChipListSteps& S>
+void manufacturer_step_show(ParamBlock& p) {
+  show_manufacturers(p, S);
+}
+template <const ChipListSteps& S>
+void manufacturer_step_key(KeyCode key, ParamBlock& p) {
+  choose_manufacturer(key, p, S);
+}
+template <const ChipListSteps& S>
+void type_step_show(ParamBlock& p) {
+  show_types(p, S);
+}
+template <const ChipListSteps& S>
+void type_step_key(KeyCode key, ParamBlock& p) {
+  choose_type(key, p, S);
+}
+
+// The menus of the two steps: ESC leads back to the remote-control menu, and after the help page
+// the list is painted again.
+template <const ChipListSteps& S>
+constexpr Menu manufacturer_step_menu(int16_t id, const MenuScreen& screen) {
+  return {.id = id,
+          .screen = &screen,
+          .help = {id},
+          .parent = MENU_REMOTE,
+          .enter = manufacturer_step_enter<S>,
+          .show = manufacturer_step_show<S>,
+          .other_keys = manufacturer_step_key<S>,
+          .painting_notice = "Bitte warten ...",
+          .clears_message_on_key = false,
+          .help_redisplays = true};
+}
+template <const ChipListSteps& S>
+constexpr Menu type_step_menu(int16_t id, const MenuScreen& screen) {
+  return {.id = id,
+          .screen = &screen,
+          .help = {id},
+          .parent = MENU_REMOTE,
+          .show = type_step_show<S>,
+          .other_keys = type_step_key<S>,
+          .painting_notice = "Bitte warten ...",
+          .clears_message_on_key = false,
+          .help_redisplays = true};
+}
 
 }  // namespace talveros

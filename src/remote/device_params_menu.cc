@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/remote_link.h"
@@ -44,11 +44,6 @@ void put_value(int row, const char* text) {
   console().put(text);
 }
 
-void leave_on_break() {
-  next_menu = MENU_MAIN;
-  show_cursor();
-}
-
 }  // namespace
 
 void build_device_params_line(ParamBlock& p, uint8_t insertion, uint8_t identification,
@@ -70,56 +65,50 @@ void paint_device_params(ParamBlock& p) {
   console().flush();
 }
 
-void device_params_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  if (!remote_short(p, CMD_DEVICE_PARAMS) || !remote_read_device_params(p)) {
-    leave_on_break();
-    return;
-  }
+namespace {
+
+bool read_device_params(ParamBlock& p) {
+  if (!remote_short(p, CMD_DEVICE_PARAMS) || !remote_read_device_params(p)) return false;
   DeviceParamsReply reply(p);
   build_device_params_line(p, reply.insertion_test(), reply.identification(), reply.vcc_limit_test());
-  paint_menu(device_params_screen);
-  paint_device_params(p);
-  show_message("");
-  paint_prompt();
+  return true;
 }
 
-void device_params_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_DEVICE_PARAMS;
-  line_state = LINE_OK;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_REMOTE;
-      break;
-    case '1':
-      p.param_line[DEVICE_INSERTION_AT] = toggled(p.param_line[DEVICE_INSERTION_AT]);
-      remote_send_line(p);
-      break;
-    case '2':
-      p.param_line[DEVICE_IDENTIFICATION_AT] = toggled(p.param_line[DEVICE_IDENTIFICATION_AT]);
-      remote_send_line(p);
-      break;
-    case '3':
-      p.param_line[DEVICE_VCC_AT] = next_vcc_digit(p.param_line[DEVICE_VCC_AT]);
-      remote_send_line(p);
-      break;
-    case '?':
-      show_help_page(MENU_DEVICE_PARAMS, p);
-      paint_menu(device_params_screen);
-      break;
-    default:
-      beep(p);
-      break;
-  }
-  if (line_state == LINE_BREAK) {
-    leave_on_break();
-    return;
-  }
-  paint_device_params(p);
-  paint_prompt();
+void toggle_insertion_test(ParamBlock& p) {
+  p.param_line[DEVICE_INSERTION_AT] = toggled(p.param_line[DEVICE_INSERTION_AT]);
+  remote_send_line(p);
 }
+
+void toggle_identification(ParamBlock& p) {
+  p.param_line[DEVICE_IDENTIFICATION_AT] = toggled(p.param_line[DEVICE_IDENTIFICATION_AT]);
+  remote_send_line(p);
+}
+
+void next_vcc_test(ParamBlock& p) {
+  p.param_line[DEVICE_VCC_AT] = next_vcc_digit(p.param_line[DEVICE_VCC_AT]);
+  remote_send_line(p);
+}
+
+constexpr MenuKey DEVICE_PARAMS_KEYS[] = {
+    {.key = '1', .action = toggle_insertion_test},
+    {.key = '2', .action = toggle_identification},
+    {.key = '3', .action = next_vcc_test},
+};
+
+}  // namespace
+
+const Menu device_params_menu = {
+    .id = MENU_DEVICE_PARAMS,
+    .screen = &device_params_screen,
+    .help = {MENU_DEVICE_PARAMS},
+    .parent = MENU_REMOTE,
+    .enter = read_device_params,
+    .show = paint_device_params,
+    .refresh = paint_device_params,
+    .keys = DEVICE_PARAMS_KEYS,
+    .painting_notice = "Bitte warten ...",
+    .clears_message_on_key = false,
+    .resets_line_state = true,
+};
 
 }  // namespace talveros

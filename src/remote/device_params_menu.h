@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
@@ -17,8 +16,5 @@ void build_device_params_line(ParamBlock& p, uint8_t insertion, uint8_t identifi
 char next_vcc_digit(char digit);
 // The value texts at column 37 of rows 6-8 from the line.
 void paint_device_params(ParamBlock& p);
-
-void device_params_menu_display(ParamBlock& p);
-void device_params_menu_key(KeyCode key, ParamBlock& p);
 
 }  // namespace talveros

@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/input_fields.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
@@ -88,15 +88,8 @@ void paint_split_status(const ParamBlock& p) {
   console().flush();
 }
 
-void leave_on_break() {
-  next_menu = MENU_MAIN;
-  show_cursor();
-}
-
-void display_with_ram(ParamBlock& p, const FunctionMember& m) {
-  MenuScreen screen = with_ram_screen(m);
-  show_message("");
-  paint_menu_over(screen);
+void paint_with_ram(ParamBlock& p, const FunctionMember& m) {
+  paint_menu_over(with_ram_screen(m));
   paint_chip_status_labels(p);
   paint_split_labels(p);
   StatusBlockReply status(p);
@@ -110,27 +103,17 @@ void display_with_ram(ParamBlock& p, const FunctionMember& m) {
   paint_chip_status(p);
   paint_split_status(p);
   show_message(split_problem);
-  if (!remote_send_line(p) && line_state == LINE_BREAK) {
-    next_menu = MENU_MAIN;
-    return;
-  }
+  if (!remote_send_line(p) && line_state == LINE_BREAK) return;
   if (line_state != LINE_FAULT && *split_problem) show_message(split_problem);
-  paint_prompt();
 }
 
-void display_without_ram(ParamBlock& p, const FunctionMember& m) {
-  if (!remote_send_line(p)) {
-    leave_on_break();
-    return;
-  }
-  show_message("");
+void paint_without_ram(ParamBlock& p, const FunctionMember& m) {
   paint_menu_over(without_ram_screen(m));
   paint_chip_status_labels(p);
   put_at(VALUE_COLUMN, 6, line_field(p, FUNCTION_CHIP_START_AT));
   put_at(VALUE_COLUMN, 7, line_field(p, FUNCTION_CHIP_END_AT));
   paint_chip_status(p);
   show_message("");
-  paint_prompt();
 }
 
 void address_key(ParamBlock& p, int at, int row, const char* rejected) {
@@ -214,93 +197,139 @@ bool enter_address(ParamBlock& p, int at, int column, int row) {
   return true;
 }
 
-void function_menu_display(ParamBlock& p, int id) {
-  const FunctionMember* m = function_member(id);
-  if (!m) return;
+namespace {
+
+// The status block of the chip for this function, and the function line from it; the form
+// without the FENK RAM goes to the FENK before it is painted.
+template <int ID>
+bool query_status(ParamBlock& p) {
+  const FunctionMember& m = *function_member(ID);
   clear_menu_area();
-  hide_cursor();
-  show_message("Bitte warten ...");
-  status_query(p, m->letter);
-  if (line_state == LINE_BREAK) {
-    leave_on_break();
-    return;
-  }
-  build_function_line(p, *m);
-  if (m->with_ram)
-    display_with_ram(p, *m);
-  else
-    display_without_ram(p, *m);
+  status_query(p, m.letter);
+  if (line_state == LINE_BREAK) return false;
+  build_function_line(p, m);
+  return m.with_ram || remote_send_line(p);
 }
 
-void function_menu_key(KeyCode key, ParamBlock& p, int id) {
-  const FunctionMember* m = function_member(id);
-  if (!m) return;
-  next_menu = static_cast<int16_t>(id);
-  remote_notice = m->notice;
-  show_cursor();
-  line_state = LINE_OK;
-  switch (key) {
-    case KEY_ESC:
-      remote_notice = 0;
-      clear_error_details();
-      next_menu = MENU_SUM_RESULT;
-      break;
-    case '1':
-      clear_error_details();
-      function_run(p);
-      break;
-    case '2':
-      if (m->with_ram)
-        address_key(p, FUNCTION_RAM_START_AT, 6, BAD_RAM_START);
-      else
-        address_key(p, FUNCTION_CHIP_START_AT, 6, BAD_CHIP_START);
-      break;
-    case '3':
-      if (m->with_ram)
-        address_key(p, FUNCTION_CHIP_START_AT, 7, BAD_CHIP_START);
-      else
-        address_key(p, FUNCTION_CHIP_END_AT, 7, BAD_CHIP_END);
-      break;
-    case '4':
-      if (m->with_ram)
-        address_key(p, FUNCTION_CHIP_END_AT, 8, BAD_CHIP_END);
-      else
-        beep(p);
-      break;
-    case '5':
-      if (m->with_ram) {
-        clear_error_details();
-        std::string digit = edit_hex_field(SPLIT_COLUMN, SPLIT_ROW, p, 1);
-        p.param_line[FUNCTION_SPLIT_AT] = digit.empty() ? '0' : digit[0];
-        if (remote_send_line(p)) split_check(p);
-      } else {
-        beep(p);
-      }
-      break;
-    case '?':
-      show_message("");
-      clear_error_details();
-      show_help_page(id, p);
-      current_menu = MENU_MAIN;
-      next_menu = static_cast<int16_t>(id);
-      break;
-    default:
-      beep(p);
-      break;
-  }
-  if (line_state == LINE_BREAK) {
-    next_menu = MENU_MAIN;
-    return;
-  }
-  if (remote_notice == 1) {
-    report_chip_failure(p, *m);
-    // The details are one more exchange: a FENK gone silent there is a broken link too.
-    if (line_state == LINE_BREAK) {
-      next_menu = MENU_MAIN;
-      return;
-    }
-  }
-  paint_prompt();
+template <int ID>
+void paint_form(ParamBlock& p) {
+  const FunctionMember& m = *function_member(ID);
+  if (m.with_ram)
+    paint_with_ram(p, m);
+  else
+    paint_without_ram(p, m);
 }
+
+template <int ID>
+void hold_notice(ParamBlock&) {
+  remote_notice = function_member(ID)->notice;
+}
+
+void leave_function(ParamBlock&) {
+  remote_notice = 0;
+  clear_error_details();
+}
+
+template <int ID>
+void run_function(ParamBlock& p) {
+  clear_error_details();
+  function_run(p);
+  if (line_state == LINE_BREAK || remote_notice != 1) return;
+  // The details are one more exchange: a FENK gone silent there is a broken link too.
+  report_chip_failure(p, *function_member(ID));
+}
+
+template <int AT, int ROW>
+void address(ParamBlock& p) {
+  constexpr const char* rejected = AT == FUNCTION_RAM_START_AT    ? BAD_RAM_START
+                                   : AT == FUNCTION_CHIP_START_AT ? BAD_CHIP_START
+                                                                  : BAD_CHIP_END;
+  address_key(p, AT, ROW, rejected);
+}
+
+void split_digit(ParamBlock& p) {
+  clear_error_details();
+  std::string digit = edit_hex_field(SPLIT_COLUMN, SPLIT_ROW, p, 1);
+  p.param_line[FUNCTION_SPLIT_AT] = digit.empty() ? '0' : digit[0];
+  if (remote_send_line(p)) split_check(p);
+}
+
+// The help page, then the whole form again from the FENK.
+template <int ID>
+void help(ParamBlock& p);
+
+template <int ID>
+constexpr MenuKey WITH_RAM_KEYS[] = {
+    {.key = KEY_ESC, .action = leave_function, .leads_to = MENU_SUM_RESULT},
+    {.key = '1', .action = run_function<ID>},
+    {.key = '2', .action = address<FUNCTION_RAM_START_AT, 6>},
+    {.key = '3', .action = address<FUNCTION_CHIP_START_AT, 7>},
+    {.key = '4', .action = address<FUNCTION_CHIP_END_AT, 8>},
+    {.key = '5', .action = split_digit},
+    {.key = '?', .action = help<ID>},
+};
+
+template <int ID>
+constexpr MenuKey WITHOUT_RAM_KEYS[] = {
+    {.key = KEY_ESC, .action = leave_function, .leads_to = MENU_SUM_RESULT},
+    {.key = '1', .action = run_function<ID>},
+    {.key = '2', .action = address<FUNCTION_CHIP_START_AT, 6>},
+    {.key = '3', .action = address<FUNCTION_CHIP_END_AT, 7>},
+    {.key = '?', .action = help<ID>},
+};
+
+constexpr bool member_with_ram(int id) {
+  for (const FunctionMember& m : MEMBERS)
+    if (m.id == id) return m.with_ram;
+  return false;
+}
+
+template <int ID>
+constexpr Menu function_menu() {
+  constexpr bool with_ram = member_with_ram(ID);
+  return {
+      .id = ID,
+      .help = {ID},
+      .parent = MENU_SUM_RESULT,
+      .enter = query_status<ID>,
+      .show = paint_form<ID>,
+      .keys = with_ram ? std::span<const MenuKey>(WITH_RAM_KEYS<ID>)
+                       : std::span<const MenuKey>(WITHOUT_RAM_KEYS<ID>),
+      .before_key = hold_notice<ID>,
+      .painting_notice = "Bitte warten ...",
+      .key_cursor = KeyCursor::SHOWN,
+      .clears_message_on_key = false,
+      .resets_line_state = true,
+  };
+}
+
+}  // namespace
+
+const Menu copy_menu = function_menu<MENU_COPY>();
+const Menu blank_menu = function_menu<MENU_BLANK>();
+const Menu verify_menu = function_menu<MENU_VERIFY>();
+const Menu erase_menu = function_menu<MENU_ERASE>();
+const Menu program_menu = function_menu<MENU_PROGRAM>();
+const Menu fill_menu = function_menu<MENU_FILL>();
+const Menu addsum_menu = function_menu<MENU_ADDSUM>();
+const Menu crcsum_menu = function_menu<MENU_CRCSUM>();
+
+namespace {
+
+const Menu* const FUNCTION_MENUS[] = {&copy_menu,    &blank_menu, &verify_menu, &erase_menu,
+                                      &program_menu, &fill_menu,  &addsum_menu, &crcsum_menu};
+
+template <int ID>
+void help(ParamBlock& p) {
+  show_message("");
+  clear_error_details();
+  for (const Menu* menu : FUNCTION_MENUS) {
+    if (menu->id != ID) continue;
+    show_menu_help(*menu, p);
+    display_menu(*menu, p);
+  }
+}
+
+}  // namespace
 
 }  // namespace talveros

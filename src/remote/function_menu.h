@@ -8,7 +8,6 @@
 
 #include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
@@ -35,14 +34,5 @@ void put_address_digits(ParamBlock& p, int at, std::string_view digits);
 // Reads an address at (column, row) into the line at index at and sends the line from the
 // form's start. Returns true when the FENK accepted it.
 bool enter_address(ParamBlock& p, int at, int column, int row);
-
-void function_menu_display(ParamBlock& p, int id);
-void function_menu_key(KeyCode key, ParamBlock& p, int id);
-
-// The table entries the menu registration uses.
-template <int ID>
-void function_display(ParamBlock& p) { function_menu_display(p, ID); }
-template <int ID>
-void function_key(KeyCode key, ParamBlock& p) { function_menu_key(key, p, ID); }
 
 }  // namespace talveros

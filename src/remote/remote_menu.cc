@@ -1,7 +1,7 @@
 #include "remote/remote_menu.h"
 
 #include "app/app_state.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/chip_lists.h"
@@ -80,18 +80,13 @@ const char* notice_text(int notice) {
   }
 }
 
-void give_up(void) {
-  // Anything short of a time-out (a list without its end mark) is reported like one.
+// Anything short of a time-out (a list without its end mark) is reported like one.
+bool give_up() {
   line_state = LINE_BREAK;
-  next_menu = MENU_MAIN;
-  show_cursor();
+  return false;
 }
 
-}  // namespace
-
-void remote_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
+bool load_lists_and_status(ParamBlock& p) {
   line_state = LINE_OK;
   bool first = remote_ready == 0;
   if (first && !load_chip_list(p)) return give_up();
@@ -101,62 +96,36 @@ void remote_menu_display(ParamBlock& p) {
   status_query(p, FN_COPY);
   short_command(p, CMD_DEVICE_PARAMS);
   short_command(p, CMD_EXECUTE);
-  if (!link_ok()) return give_up();
+  return link_ok() || give_up();
+}
 
-  clear_menu_area();
-  clear_row(23);
-  clear_row(24);
-  paint_menu_over(REMOTE_MENU_SCREEN);
+void paint_status_and_notice(ParamBlock& p) {
   paint_chip_status_labels(p);
   paint_chip_status(p);
-  show_message("");
   const char* notice = notice_text(remote_notice);
   if (*notice) show_message(notice);
   remote_notice = 0;
-  paint_prompt();
 }
 
-void remote_menu_key(KeyCode key, ParamBlock& p) {
-  next_menu = MENU_REMOTE;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '1': next_menu = MENU_TYPE_ALL; break;
-    case '2': next_menu = MENU_TYPE_USER; break;
-    case '3': next_menu = MENU_USERLIST_DEF; break;
-    case '4': next_menu = MENU_COPY; break;
-    case '5': next_menu = MENU_BLANK; break;
-    case '6': next_menu = MENU_VERIFY; break;
-    case '7': next_menu = MENU_ERASE; break;
-    case '8': next_menu = MENU_PROGRAM; break;
-    case '9': next_menu = MENU_FILL; break;
-    case 'A':
-    case 'a': next_menu = MENU_ADDSUM; break;
-    case 'B':
-    case 'b': next_menu = MENU_CRCSUM; break;
-    case 'C':
-    case 'c': next_menu = MENU_DEVICE_PARAMS; break;
-    case '?':
-      show_help_sequence({10, 39}, p);
-      paint_menu(REMOTE_MENU_SCREEN);
-      break;
-    default: beep(p); break;
-  }
-  paint_prompt();
-}
+constexpr MenuKey REMOTE_MENU_KEYS[] = {
+    {.key = '1', .leads_to = MENU_TYPE_ALL}, {.key = '2', .leads_to = MENU_TYPE_USER},
+    {.key = '3', .leads_to = MENU_USERLIST_DEF}, {.key = '4', .leads_to = MENU_COPY},
+    {.key = '5', .leads_to = MENU_BLANK}, {.key = '6', .leads_to = MENU_VERIFY},
+    {.key = '7', .leads_to = MENU_ERASE}, {.key = '8', .leads_to = MENU_PROGRAM},
+    {.key = '9', .leads_to = MENU_FILL}, {.key = 'A', .leads_to = MENU_ADDSUM},
+    {.key = 'B', .leads_to = MENU_CRCSUM}, {.key = 'C', .leads_to = MENU_DEVICE_PARAMS},
+};
 
-void result_menu_display(ParamBlock& p) {
+bool fetch_result(ParamBlock& p) {
   show_message("Bitte warten ...");
   line_state = LINE_OK;
   if (remote_notice == 2 || remote_notice == 3) fetch_checksum(p);
-  if (line_state == LINE_BREAK) {
-    next_menu = MENU_MAIN;
-    show_cursor();
-    return;
-  }
-  show_message("");
+  return line_state != LINE_BREAK;
+}
+
+// The remote-control menu as it stood, over what the function menu left, and the result on the
+// message line. The remote-control menu is then current without asking the FENK again.
+void paint_result(ParamBlock& p) {
   clear_menu_area();
   goto_xy(42, 20);
   console().put_char(0xCD);
@@ -170,9 +139,37 @@ void result_menu_display(ParamBlock& p) {
   current_menu = MENU_REMOTE;
   next_menu = MENU_REMOTE;
   remote_notice = 0;
-  paint_prompt();
 }
 
-void result_menu_key(KeyCode, ParamBlock&) { next_menu = MENU_REMOTE; }
+void to_remote_menu(KeyCode, ParamBlock&) { next_menu = MENU_REMOTE; }
+
+constexpr MenuKey RESULT_KEYS[] = {{.key = KEY_ESC, .leads_to = MENU_REMOTE}};
+
+}  // namespace
+
+const Menu remote_menu = {
+    .id = MENU_REMOTE,
+    .screen = &REMOTE_MENU_SCREEN,
+    .help = {MENU_REMOTE, 39},
+    .enter = load_lists_and_status,
+    .show = paint_status_and_notice,
+    .keys = REMOTE_MENU_KEYS,
+    .painting_notice = "Bitte warten ...",
+    .key_cursor = KeyCursor::UNTOUCHED,
+    .clears_message_on_key = false,
+};
+
+// No screen of its own: it stands for the remote-control menu after a function, and its display
+// hands the keys to that menu.
+const Menu sum_result_menu = {
+    .id = MENU_SUM_RESULT,
+    .parent = MENU_REMOTE,
+    .enter = fetch_result,
+    .show = paint_result,
+    .keys = RESULT_KEYS,
+    .other_keys = to_remote_menu,
+    .key_cursor = KeyCursor::UNTOUCHED,
+    .clears_message_on_key = false,
+};
 
 }  // namespace talveros

@@ -6,16 +6,9 @@
 #pragma once
 
 #include "app/menu_screen.h"
-#include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
 extern const MenuScreen REMOTE_MENU_SCREEN;
-
-void remote_menu_display(ParamBlock& p);
-void remote_menu_key(KeyCode key, ParamBlock& p);
-void result_menu_display(ParamBlock& p);
-void result_menu_key(KeyCode key, ParamBlock& p);
 
 }  // namespace talveros

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_loop.h"
 #include "app/menu_ids.h"
 #include "fenk_link.h"
 #include "remote/chip_lists.h"
@@ -102,7 +103,7 @@ TEST_F(RemoteMenu, KeysLeadToTheirMenus) {
   for (const auto& c : cases) {
     next_menu = MENU_REMOTE;
     current_menu = MENU_REMOTE;
-    remote_menu_key(c.key[0] == '\x1b' ? KEY_ESC : static_cast<KeyCode>(c.key[0]), p);
+    menu_key_handlers[MENU_REMOTE](c.key[0] == '\x1b' ? KEY_ESC : static_cast<KeyCode>(c.key[0]), p);
     EXPECT_EQ(next_menu, c.menu) << c.key;
   }
   EXPECT_EQ(screen().bells(), 1);

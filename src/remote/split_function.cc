@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/console.h"
+#include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/replies.h"
@@ -109,27 +110,49 @@ void split_check(ParamBlock& p) {
   paint_prompt();
 }
 
-void split8_menu_display(ParamBlock&) {
+namespace {
+
+// The message line is cleared after the list, where the cursor waits for a key: the lists are
+// painted without the prompt, and a key paints it.
+void paint_split8_list(ParamBlock&) {
   paint_list(split8_screen);
   show_message("");
 }
-
-// Only ESC leaves these two lists (nothing else requests them, but a menu with no way out must
-// never trap the user).
-void split8_menu_key(KeyCode key, ParamBlock&) {
-  next_menu = key == KEY_ESC ? MENU_REMOTE : MENU_SPLIT8;
-  show_message("");
-  paint_prompt();
-}
-
-void split16_menu_display(ParamBlock&) {
+void paint_split16_list(ParamBlock&) {
   paint_list(split16_screen);
   show_message("");
 }
+void prompt_after_key(ParamBlock&) { paint_prompt(); }
 
-void split16_menu_key(KeyCode key, ParamBlock&) {
-  next_menu = key == KEY_ESC ? MENU_REMOTE : MENU_SPLIT16;
-  paint_prompt();
-}
+// Only ESC leaves these two lists (nothing else requests them, but a menu with no way out must
+// never trap the user); any other key is taken without a beep.
+constexpr MenuKey SPLIT_LIST_KEYS[] = {{.key = KEY_ESC, .leads_to = MENU_REMOTE}};
+
+}  // namespace
+
+const Menu split8_menu = {
+    .id = MENU_SPLIT8,
+    .parent = MENU_REMOTE,
+    .show = paint_split8_list,
+    .refresh = prompt_after_key,
+    .keys = SPLIT_LIST_KEYS,
+    .other_keys = ignore_key,
+    .key_cursor = KeyCursor::UNTOUCHED,
+    .keeps_message = true,
+    .prompt = false,
+};
+
+const Menu split16_menu = {
+    .id = MENU_SPLIT16,
+    .parent = MENU_REMOTE,
+    .show = paint_split16_list,
+    .refresh = prompt_after_key,
+    .keys = SPLIT_LIST_KEYS,
+    .other_keys = ignore_key,
+    .key_cursor = KeyCursor::UNTOUCHED,
+    .clears_message_on_key = false,
+    .keeps_message = true,
+    .prompt = false,
+};
 
 }  // namespace talveros

@@ -7,7 +7,6 @@
 
 #include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
@@ -40,10 +39,5 @@ bool split_default(ParamBlock& p, int row);
 bool split_offer(ParamBlock& p);
 // After a typed digit (already at param_line[1] and sent): its name, or a beep and the message.
 void split_check(ParamBlock& p);
-
-void split8_menu_display(ParamBlock& p);
-void split8_menu_key(KeyCode key, ParamBlock& p);
-void split16_menu_display(ParamBlock& p);
-void split16_menu_key(KeyCode key, ParamBlock& p);
 
 }  // namespace talveros

@@ -1,9 +1,9 @@
-#include "remote/type_selection_menu.h"
-
+// Choosing the chip type the FENK works on: from the full list (menu 11, then manufacturer 27 and
+// type 28), from the user list (menu 12), or by the FENK's automatic identification.
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/chip_list_steps.h"
@@ -28,157 +28,128 @@ const MenuScreen type_user_screen = {1, {"Typwahl aus Anwenderliste", ESC_LINE}}
 const MenuScreen manufacturer_screen = {1, {"Hersteller-Auswahl", ESC_LINE}};
 const MenuScreen type_screen = {2, {"Typ-Auswahl", ESC_LINE, ""}};
 
+constexpr const char* WAIT = "Bitte warten ...";
 constexpr int SELECT_LINE_LAST = line_last(LINE_SELECT_TYPE);
-const ChipListSteps SELECTION_STEPS = {.manufacturer_menu = MENU_MANUFACTURER,
-                                       .type_menu = MENU_TYPE,
-                                       .manufacturer_screen = &manufacturer_screen,
-                                       .type_screen = &type_screen,
-                                       .group_at = SELECT_GROUP_AT,
-                                       .manufacturer_at = SELECT_MANUFACTURER_AT,
-                                       .type_at = SELECT_TYPE_AT,
-                                       .line_last = SELECT_LINE_LAST};
 
-void leave_on_break() {
-  next_menu = MENU_MAIN;
-  show_cursor();
-}
-
-void start_group(ParamBlock& p, char digit) {
-  put_line_template(p, LINE_SELECT_TYPE);
-  p.param_line[SELECT_GROUP_AT] = digit;
-  paint_group_status(digit);
-  next_menu = MENU_MANUFACTURER;
-}
-
-}  // namespace
-
-void type_all_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  if (!remote_short(p, CMD_LIST_SELECT)) {
-    leave_on_break();
-    return;
-  }
-  paint_menu(type_all_screen);
-  show_message("");
-  paint_prompt();
-}
-
-void type_all_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_TYPE_ALL;
-  line_state = LINE_OK;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_SUM_RESULT;
-      break;
-    case '1':
-    case '2':
-    case '3':
-      start_group(p, static_cast<char>(key - 1));
-      break;
-    case 'A':
-    case 'a':
-      function_run(p);
-      if (remote_notice == 1) {
-        // A chip failure during the identification: no details belong to it, but the wait
-        // message must not stay.
-        remote_notice = 0;
-        show_message("Funktion nicht ausgefuehrt !");
-      }
-      break;
-    case '?':
-      if (show_help_page_more(MENU_TYPE_ALL, p) == KEY_SPACE) show_help_page(40, p);
-      paint_menu(type_all_screen);
-      break;
-    default:
-      beep(p);
-      break;
-  }
-  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
-  paint_prompt();
-}
-
-void manufacturer_menu_display(ParamBlock& p) { manufacturer_step_display(p, SELECTION_STEPS); }
-
-void manufacturer_menu_key(KeyCode key, ParamBlock& p) {
-  manufacturer_step_key(key, p, SELECTION_STEPS);
-}
-
-void type_menu_display(ParamBlock& p) { type_step_display(p, SELECTION_STEPS); }
-
-void type_menu_key(KeyCode key, ParamBlock& p) {
-  if (!type_step_key(key, p, SELECTION_STEPS)) return;
+// The chosen type goes to the FENK; a refused line keeps the list and its message, as the notice
+// of a selection would report a choice the FENK did not take.
+void send_selection(ParamBlock& p) {
   p.param_from = 0;
   p.param_to = SELECT_LINE_LAST;
   remote_send_line(p);
-  if (line_state == LINE_BREAK) {
-    leave_on_break();
-    return;
-  }
-  // A refused line keeps the list and its message; the notice of a selection would report a
-  // choice the FENK did not take.
   if (line_state == LINE_OK) {
     remote_notice = -2;
     next_menu = MENU_REMOTE;
   }
-  paint_prompt();
 }
 
-void type_user_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  if (!remote_short(p, CMD_USER_LIST)) {
-    leave_on_break();
-    return;
+const ChipListSteps SELECTION_STEPS = {.type_menu = MENU_TYPE,
+                                       .group_at = SELECT_GROUP_AT,
+                                       .manufacturer_at = SELECT_MANUFACTURER_AT,
+                                       .type_at = SELECT_TYPE_AT,
+                                       .line_last = SELECT_LINE_LAST,
+                                       .type_chosen = send_selection};
+
+bool select_from_full_list(ParamBlock& p) { return remote_short(p, CMD_LIST_SELECT); }
+
+template <char DIGIT>
+void start_group(ParamBlock& p) {
+  put_line_template(p, LINE_SELECT_TYPE);
+  p.param_line[SELECT_GROUP_AT] = DIGIT;
+  paint_group_status(DIGIT);
+  next_menu = MENU_MANUFACTURER;
+}
+
+void identify_automatically(ParamBlock& p) {
+  function_run(p);
+  if (remote_notice == 1) {
+    // A chip failure during the identification: no details belong to it, but the wait message
+    // must not stay.
+    remote_notice = 0;
+    show_message("Funktion nicht ausgefuehrt !");
   }
-  if (reply_status(p) == STATUS_REJECTED) {
-    remote_notice = -4;
-    next_menu = MENU_REMOTE;
-    if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
-    show_cursor();
-    return;
-  }
-  paint_menu(type_user_screen);
+}
+
+constexpr MenuKey TYPE_ALL_KEYS[] = {
+    {.key = '1', .action = start_group<'0'>},
+    {.key = '2', .action = start_group<'1'>},
+    {.key = '3', .action = start_group<'2'>},
+    {.key = 'A', .action = identify_automatically},
+};
+
+// The user list: if the FENK has none, the remote-control menu says so.
+bool open_user_list(ParamBlock& p) {
+  if (!remote_short(p, CMD_USER_LIST)) return false;
+  if (reply_status(p) != STATUS_REJECTED) return true;
+  remote_notice = -4;
+  next_menu = MENU_REMOTE;
+  if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
+  return false;
+}
+
+void show_user_list(ParamBlock& p) {
   clear_row(23);
   clear_row(24);
   p.param_from = 0;
   p.param_to = static_cast<int16_t>(line_last(LINE_SELECT_USER));
   put_line_template(p, LINE_SELECT_USER);
   paint_choice_list(user_list_names(), 0);
-  show_message("");
-  paint_prompt();
 }
 
-void type_user_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_TYPE_USER;
-  if (key == KEY_ESC) {
-    show_message("");
-    next_menu = MENU_REMOTE;
-    if (!remote_short(p, CMD_LIST_SELECT)) next_menu = MENU_MAIN;
-  } else if (key == '?') {
-    show_help_page(MENU_TYPE_USER, p);
-    show_cursor();
-    type_user_menu_display(p);
+void choose_from_user_list(KeyCode key, ParamBlock& p) {
+  if (!choose_by_letter(key, p, SELECT_USER_AT)) {
+    line_state = LINE_OK;
     return;
-  } else {
-    if (!choose_by_letter(key, p, SELECT_USER_AT)) {
-      line_state = LINE_OK;
-    } else {
-      p.param_from = 0;
-      p.param_to = 3;
-      remote_send_line(p);
-      if (line_state == LINE_BREAK) {
-        next_menu = MENU_MAIN;
-      } else if (line_state == LINE_OK) {
-        remote_notice = -2;
-        next_menu = MENU_REMOTE;
-      }
-    }
   }
-  paint_prompt();
+  p.param_from = 0;
+  p.param_to = 3;
+  remote_send_line(p);
+  if (line_state == LINE_OK) {
+    remote_notice = -2;
+    next_menu = MENU_REMOTE;
+  }
 }
+
+// Back to the full list the FENK works from.
+void leave_user_list(ParamBlock& p) {
+  show_message("");
+  remote_short(p, CMD_LIST_SELECT);
+}
+
+constexpr MenuKey TYPE_USER_KEYS[] = {
+    {.key = KEY_ESC, .action = leave_user_list, .leads_to = MENU_REMOTE},
+};
+
+}  // namespace
+
+const Menu type_all_menu = {
+    .id = MENU_TYPE_ALL,
+    .screen = &type_all_screen,
+    .help = {MENU_TYPE_ALL, 40},
+    .parent = MENU_SUM_RESULT,
+    .enter = select_from_full_list,
+    .keys = TYPE_ALL_KEYS,
+    .painting_notice = WAIT,
+    .clears_message_on_key = false,
+    .resets_line_state = true,
+};
+
+const Menu manufacturer_menu =
+    manufacturer_step_menu<SELECTION_STEPS>(MENU_MANUFACTURER, manufacturer_screen);
+const Menu type_menu = type_step_menu<SELECTION_STEPS>(MENU_TYPE, type_screen);
+
+const Menu type_user_menu = {
+    .id = MENU_TYPE_USER,
+    .screen = &type_user_screen,
+    .help = {MENU_TYPE_USER},
+    .parent = MENU_REMOTE,
+    .enter = open_user_list,
+    .show = show_user_list,
+    .keys = TYPE_USER_KEYS,
+    .other_keys = choose_from_user_list,
+    .painting_notice = WAIT,
+    .clears_message_on_key = false,
+    .help_redisplays = true,
+};
 
 }  // namespace talveros

@@ -1,4 +1,4 @@
-#include "remote/type_selection_menu.h"
+#include "app/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "remote/userlist_definition_menu.h"
-
+// Adding one chip type to the FENK's user list: menu 13 (new list or extend, group), then the
+// manufacturer (29) and the type (30); the FENK stores the type on the 'D' line and "X".
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
 #include "remote/chip_list_steps.h"
@@ -25,22 +25,10 @@ const MenuScreen userlist_def_screen = {
 const MenuScreen def_manufacturer_screen = {1, {"Definition Hersteller ", ESC_LINE}};
 const MenuScreen def_type_screen = {2, {"Definition Typ ", ESC_LINE, ""}};
 
+constexpr const char* WAIT = "Bitte warten ...";
 constexpr int LINE_LAST = line_last(LINE_DEFINE_USER);
-const ChipListSteps DEFINITION_STEPS = {.manufacturer_menu = MENU_DEF_MANUFACTURER,
-                                        .type_menu = MENU_DEF_TYPE,
-                                        .manufacturer_screen = &def_manufacturer_screen,
-                                        .type_screen = &def_type_screen,
-                                        .group_at = DEFINE_GROUP_AT,
-                                        .manufacturer_at = DEFINE_MANUFACTURER_AT,
-                                        .type_at = DEFINE_TYPE_AT,
-                                        .line_last = LINE_LAST};
 constexpr const char* NEW_LIST = "Neue Anwenderliste erstellen !";
 constexpr const char* EXTEND_LIST = "Bestehende Anwenderliste erweitern !";
-
-void leave_on_break() {
-  next_menu = MENU_MAIN;
-  show_cursor();
-}
 
 void set_line_range(ParamBlock& p) {
   p.param_from = 0;
@@ -48,29 +36,33 @@ void set_line_range(ParamBlock& p) {
   p.param_line[LINE_LAST] = '\r';
 }
 
-void choose_group(ParamBlock& p, char digit) {
-  p.param_line[DEFINE_GROUP_AT] = digit;
-  paint_group_status(digit);
-  next_menu = MENU_DEF_MANUFACTURER;
-}
-
-void send_flag(ParamBlock& p, char flag, const char* message) {
-  p.param_line[DEFINE_FLAG_AT] = flag;
+// The chosen type goes to the FENK, and "X" stores it. A refused line is not stored: no "X", and
+// the list stays with the FENK's message.
+void store_type(ParamBlock& p) {
   set_line_range(p);
-  remote_send_line(p);
-  if (line_state != LINE_BREAK) show_message(message);
-}
-
-}  // namespace
-
-void userlist_def_menu_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
-  if (!remote_short(p, CMD_USER_LIST_DEFINE) || !remote_memory_read(p, CMD_READ_USER_LIST_FLAG, USER_LIST_FLAG_WINDOW_END)) {
-    leave_on_break();
+  if (!remote_send_line(p)) return;
+  if (line_state == LINE_FAULT) {
+    line_state = LINE_OK;
     return;
   }
-  paint_menu(userlist_def_screen);
+  if (!remote_short(p, CMD_EXECUTE)) return;
+  remote_notice = -3;
+  next_menu = MENU_REMOTE;
+}
+
+const ChipListSteps DEFINITION_STEPS = {.type_menu = MENU_DEF_TYPE,
+                                        .group_at = DEFINE_GROUP_AT,
+                                        .manufacturer_at = DEFINE_MANUFACTURER_AT,
+                                        .type_at = DEFINE_TYPE_AT,
+                                        .line_last = LINE_LAST,
+                                        .type_chosen = store_type};
+
+bool open_definition(ParamBlock& p) {
+  return remote_short(p, CMD_USER_LIST_DEFINE) &&
+         remote_memory_read(p, CMD_READ_USER_LIST_FLAG, USER_LIST_FLAG_WINDOW_END);
+}
+
+void show_list_kind(ParamBlock& p) {
   put_line_template(p, LINE_DEFINE_USER);
   set_line_range(p);
   if (user_list_is_new(p)) {
@@ -79,73 +71,47 @@ void userlist_def_menu_display(ParamBlock& p) {
     show_message(EXTEND_LIST);
     p.param_line[DEFINE_FLAG_AT] = '1';
   }
-  paint_prompt();
 }
 
-void userlist_def_menu_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_USERLIST_DEF;
-  line_state = LINE_OK;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_SUM_RESULT;
-      break;
-    case '1':
-    case '2':
-    case '3':
-      choose_group(p, static_cast<char>(key - 1));
-      break;
-    case 'A':
-    case 'a':
-      send_flag(p, '0', NEW_LIST);
-      break;
-    case 'B':
-    case 'b':
-      send_flag(p, '1', EXTEND_LIST);
-      break;
-    case '?':
-      if (show_help_page_more(MENU_USERLIST_DEF, p) == KEY_SPACE) show_help_page(41, p);
-      paint_menu(userlist_def_screen);
-      break;
-    default:
-      beep(p);
-      break;
-  }
-  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
-  paint_prompt();
+template <char DIGIT>
+void choose_group(ParamBlock& p) {
+  p.param_line[DEFINE_GROUP_AT] = DIGIT;
+  paint_group_status(DIGIT);
+  next_menu = MENU_DEF_MANUFACTURER;
 }
 
-void def_manufacturer_menu_display(ParamBlock& p) {
-  manufacturer_step_display(p, DEFINITION_STEPS);
-}
-
-void def_manufacturer_menu_key(KeyCode key, ParamBlock& p) {
-  manufacturer_step_key(key, p, DEFINITION_STEPS);
-}
-
-void def_type_menu_display(ParamBlock& p) { type_step_display(p, DEFINITION_STEPS); }
-
-void def_type_menu_key(KeyCode key, ParamBlock& p) {
-  if (!type_step_key(key, p, DEFINITION_STEPS)) return;
+template <char FLAG>
+void send_flag(ParamBlock& p) {
+  p.param_line[DEFINE_FLAG_AT] = FLAG;
   set_line_range(p);
-  if (!remote_send_line(p)) {
-    leave_on_break();
-    return;
-  }
-  // A refused line is not stored: no "X", and the list stays with the FENK's message.
-  if (line_state == LINE_FAULT) {
-    line_state = LINE_OK;
-    paint_prompt();
-    return;
-  }
-  if (!remote_short(p, CMD_EXECUTE)) {
-    leave_on_break();
-    return;
-  }
-  remote_notice = -3;
-  next_menu = MENU_REMOTE;
-  paint_prompt();
+  remote_send_line(p);
+  if (line_state != LINE_BREAK) show_message(FLAG == '0' ? NEW_LIST : EXTEND_LIST);
 }
+
+constexpr MenuKey DEFINITION_KEYS[] = {
+    {.key = '1', .action = choose_group<'0'>}, {.key = '2', .action = choose_group<'1'>},
+    {.key = '3', .action = choose_group<'2'>}, {.key = 'A', .action = send_flag<'0'>},
+    {.key = 'B', .action = send_flag<'1'>},
+};
+
+}  // namespace
+
+const Menu userlist_def_menu = {
+    .id = MENU_USERLIST_DEF,
+    .screen = &userlist_def_screen,
+    .help = {MENU_USERLIST_DEF, 41},
+    .parent = MENU_SUM_RESULT,
+    .enter = open_definition,
+    .show = show_list_kind,
+    .keys = DEFINITION_KEYS,
+    .painting_notice = WAIT,
+    .clears_message_on_key = false,
+    .keeps_message = true,  // the kind of list replaces the wait message
+    .resets_line_state = true,
+};
+
+const Menu def_manufacturer_menu =
+    manufacturer_step_menu<DEFINITION_STEPS>(MENU_DEF_MANUFACTURER, def_manufacturer_screen);
+const Menu def_type_menu = type_step_menu<DEFINITION_STEPS>(MENU_DEF_TYPE, def_type_screen);
 
 }  // namespace talveros

@@ -1,4 +1,4 @@
-#include "remote/userlist_definition_menu.h"
+#include "app/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/console_key_watch.h"
-#include "app/help_pages.h"
+#include "app/menu.h"
 #include "app/input_fields.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
@@ -38,8 +38,6 @@ const MenuScreen transfer_screen = {
 namespace {
 
 constexpr int VALUE_COL = 36;
-constexpr int HELP_PAGE = MENU_TRANSFER;
-constexpr int HELP_PAGE_MORE = 42;
 constexpr int32_t DEVICE_ADDRESS_LIMIT = 0x100000;
 
 // The window of the output line when only a new FENK RAM end or length is checked: the three
@@ -299,8 +297,9 @@ void key_receive_buffer_start(ParamBlock& p) {
   repaint(p);
 }
 
+// The values stand in the menu area, which the help pages cover.
 void key_help(ParamBlock& p) {
-  show_help_sequence({HELP_PAGE, HELP_PAGE_MORE}, p);
+  show_menu_help(transfer_menu, p);
   paint_menu(transfer_screen);
   repaint(p);
 }
@@ -356,52 +355,46 @@ void run_transfer_receive(ParamBlock& p) {
   if (outcome.sum_error && line_state != LINE_BREAK) show_message("Pruefsummenfehler !");
 }
 
-void transfer_display(ParamBlock& p) {
-  hide_cursor();
-  show_message("Bitte warten ...");
+namespace {
+
+// The FENK's port 2 carries the transfers.
+bool route_to_transfer(ParamBlock& p) {
   set_field_text(p.command_line, CMD_ROUTE_TRANSFER);
   exchange_short(p);
-  if (line_state == LINE_BREAK) {
-    next_menu = MENU_MAIN;
-    show_cursor();
-    console().flush();
-    return;
-  }
-  show_message("");
-  clear_menu_area();
-  paint_menu_over(transfer_screen);
+  return line_state != LINE_BREAK;
+}
+
+void paint_fields(ParamBlock& p) {
   paint_status_labels();
   paint_values(p);
   paint_status_values(p);
-  paint_prompt();
 }
 
-void transfer_key(KeyCode key, ParamBlock& p) {
-  hide_cursor();
-  next_menu = MENU_TRANSFER;
-  show_message("");
-  line_state = LINE_OK;
-  switch (key) {
-    case KEY_ESC:
-      show_message("");
-      next_menu = MENU_MAIN;
-      break;
-    case '?': key_help(p); break;
-    case '1': key_send(p); break;
-    case '2': key_send_start(p); break;
-    case '3': key_send_end(p); break;
-    case '4': key_send_length(p); break;
-    case '5': key_device_start(p); break;
-    case '6': key_receive(p); break;
-    case '7': key_receive_start(p); break;
-    case '8': key_receive_end(p); break;
-    case '9': key_receive_length(p); break;
-    case 'A':
-    case 'a': key_receive_buffer_start(p); break;
-    default: beep(p); break;
-  }
-  if (line_state == LINE_BREAK) next_menu = MENU_MAIN;
-  paint_prompt();
-}
+constexpr MenuKey TRANSFER_KEYS[] = {
+    {.key = '?', .action = key_help},
+    {.key = '1', .action = key_send},
+    {.key = '2', .action = key_send_start},
+    {.key = '3', .action = key_send_end},
+    {.key = '4', .action = key_send_length},
+    {.key = '5', .action = key_device_start},
+    {.key = '6', .action = key_receive},
+    {.key = '7', .action = key_receive_start},
+    {.key = '8', .action = key_receive_end},
+    {.key = '9', .action = key_receive_length},
+    {.key = 'A', .action = key_receive_buffer_start},
+};
+
+}  // namespace
+
+const Menu transfer_menu = {
+    .id = MENU_TRANSFER,
+    .screen = &transfer_screen,
+    .help = {MENU_TRANSFER, 42},
+    .enter = route_to_transfer,
+    .show = paint_fields,
+    .keys = TRANSFER_KEYS,
+    .painting_notice = "Bitte warten ...",
+    .resets_line_state = true,
+};
 
 }  // namespace talveros

@@ -5,14 +5,10 @@
 
 #include "app/menu_screen.h"
 #include "app/param_block.h"
-#include "platform/key_codes.h"
 
 namespace talveros {
 
 extern const MenuScreen transfer_screen;
-
-void transfer_display(ParamBlock& p);
-void transfer_key(KeyCode key, ParamBlock& p);
 
 // The transfers of keys 1 and 6 once "X" has gone out, with their messages and progress; they
 // leave line_state as the menu goes on with it (LINE_BREAK only when the port failed).
