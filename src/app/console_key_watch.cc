@@ -13,6 +13,8 @@ WakeSource* ConsoleKeyWatch::wake() {
   return own ? own : &ask_console_;
 }
 
+void ConsoleKeyWatch::mark_busy() { mark_console_busy(); }
+
 bool ConsoleKeyWatch::AskConsole::signalled() { return console().key_pending(); }
 
 ConsoleKeyWatch& console_key_watch() {

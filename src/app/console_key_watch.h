@@ -12,6 +12,7 @@ class ConsoleKeyWatch final : public KeyWatch {
   KeyCode take_key() override;
   // The terminal's own wake source, or one that asks key_pending when the terminal has none.
   WakeSource* wake() override;
+  void mark_busy() override;
 
  private:
   class AskConsole final : public WakeSource {

@@ -21,6 +21,9 @@ class KeyWatch {
   // (a descriptor on POSIX, the console input handle on Windows); nullptr when there is nothing to
   // wait on.
   virtual WakeSource* wake() = 0;
+  // Something slow starts (an exchange with the FENK): keys typed from now on were typed while the
+  // program was busy and are thrown away as type-ahead at the next key wait.
+  virtual void mark_busy() {}
 };
 
 // What a key may do while a wait watches the keyboard.

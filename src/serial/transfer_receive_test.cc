@@ -1,7 +1,7 @@
 // The buffer receive from a scripted FENK: where the bytes go, the checksum flag, the end and
 // break-off marks, the bytes beyond the buffer, and a FENK that falls silent.
 #include "serial/transfer_receive.h"
-#include "serial/transfer_menu.h"
+#include "transfer/transfer_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The buffer send on the wire: the exact byte stream, DTR/RTS around each line end, and the three
 // ways it ends (done, a key or a missing CTS, the FENK speaking up).
 #include "serial/transfer_send.h"
-#include "serial/transfer_menu.h"
+#include "transfer/transfer_menu.h"
 
 #include <gtest/gtest.h>
 

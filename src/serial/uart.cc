@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/console.h"
 #include "formats/hex_pairs.h"
 #include "serial/line_trace.h"
 
@@ -107,7 +106,8 @@ void end_exchange(const char* fault_verdict) {
 void uart_select_port(const ParamBlock& p) { link().select(p.com_port); }
 
 void uart_init(const ParamBlock& p) {
-  mark_console_busy();  // every exchange with the FENK: keys typed meanwhile are type-ahead
+  // Every exchange with the FENK is slow work: keys typed meanwhile are type-ahead.
+  if (KeyWatch* keys = link().standing_keys()) keys->mark_busy();
   link().set_up(p.baud_rate);
 }
 

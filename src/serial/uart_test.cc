@@ -37,6 +37,16 @@ class Uart : public ::testing::Test {
   testing::TestKeys keys;
 };
 
+// Keys typed while the PC talks to the FENK were typed while it was busy: every exchange starts by
+// telling the standing key watch so, and the console then throws them away at its next key wait.
+TEST_F(Uart, EveryExchangeMarksTheKeysBusy) {
+  install();
+  EXPECT_EQ(keys.busy_marks, 1);
+  rx_remove(p);
+  uart_init(p);
+  EXPECT_EQ(keys.busy_marks, 2);
+}
+
 TEST_F(Uart, FlowStopsAtThe993rdUnreadByteAndResumesAt123) {
   std::string data = numbered(1500);
   line.send_to_pc(data);

@@ -25,11 +25,13 @@ class TestKeys final : public KeyWatch, public WakeSource {
   }
   WakeSource* wake() override { return this; }
   bool signalled() override { return key_pending(); }
+  void mark_busy() override { ++busy_marks; }
 
   std::deque<KeyCode> pending;
   std::function<void(int look)> on_look;
   int looks = 0;
   int taken = 0;
+  int busy_marks = 0;
 };
 
 }  // namespace talveros::testing

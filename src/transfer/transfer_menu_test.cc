@@ -1,6 +1,6 @@
 // Menu 22 against the in-process FENK simulator (256 KiB of RAM, PC buffer of 50000H bytes):
 // painting, the PC-side corrections, the FENK's verdicts, and keys 1 and 6 running a transfer.
-#include "serial/transfer_menu.h"
+#include "transfer/transfer_menu.h"
 
 #include <gtest/gtest.h>
 

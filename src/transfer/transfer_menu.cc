@@ -1,4 +1,4 @@
-#include "serial/transfer_menu.h"
+#include "transfer/transfer_menu.h"
 
 #include <algorithm>
 #include <cstdint>
