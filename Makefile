@@ -52,10 +52,18 @@ windows-dist: windows
 	cd $(WIN_BUILD)/dist && zip -q -r ../talveros-windows.zip talveros
 	@echo "$(WIN_BUILD)/talveros-windows.zip"
 
+# After the Windows tests, the end-to-end test of the Linux test program runs talveros.exe under
+# Wine against fenk-sim beside the Linux build (through tools/wine-safe.sh: unshare -m, every
+# /dev/ttyS* covered by a bind mount, COM1 mapped to the simulator's pty; skipped with a message
+# where that cannot be set up).
 windows-test: deps-test
 	$(WIN_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target talveros_tests
+	TALVEROS_WINDOWS_EXE="$(CURDIR)/$(WIN_BUILD)/talveros.exe" TALVEROS_WINEPREFIX="$(CURDIR)/$(WIN_BUILD)/wine" \
+	  $(BUILD)/talveros_tests --gtest_filter='WindowsBuildE2E.*'
 
 # Benchmarks in build-bench (Release); `make bench ARGS=--quick` for a short run.
 bench: deps-test

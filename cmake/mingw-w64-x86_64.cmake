@@ -19,5 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # linked in statically.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test programs run under Wine; CMake uses this to run them (gtest discovery, ctest).
-find_program(TALVEROS_WINE NAMES wine64 wine)
+# No CMAKE_CROSSCOMPILING_EMULATOR: nothing here starts Wine by itself. Wine maps COM1, COM2, ...
+# to /dev/ttyS0, /dev/ttyS1, ..., and /dev/ttyS0 may be a machine's system console. The test
+# programs run under Wine only through tools/wine-safe.sh, which starts it in a private mount
+# namespace (unshare -m) where every /dev/ttyS* is covered by a bind mount of /dev/null and COM1/COM2
+# are mapped under HKLM\Software\Wine\Ports to the test's pty or to nowhere.

@@ -1,8 +1,12 @@
 # The tests of the Windows build. GoogleTest is built from source (Debian's googletest package puts
 # it in /usr/src/googletest); libvterm and the pty sessions are not there, so the tests are the
 # ones that need neither (formats, buffer arithmetic, key translation, the link layer on the
-# in-memory line) and the tests of the Windows platform files. They run under Wine through
-# tools/wine-safe.sh, which keeps Wine away from the machine's serial devices.
+# in-memory line) and the tests of the Windows platform files. They run under Wine only through
+# tools/wine-safe.sh, which keeps Wine away from the machine's serial devices: a private mount
+# namespace (unshare -m) in which every /dev/ttyS* is covered by a bind mount of /dev/null, COM1
+# and COM2 mapped under HKLM\Software\Wine\Ports to names that do not exist; exit code 77 (skipped)
+# where that cannot be set up. The end-to-end test of talveros.exe under Wine is in the Linux test
+# program (src/app/windows_build_e2e_posix_test.cc); `make windows-test` runs it after these.
 enable_testing()
 
 set(TALVEROS_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
@@ -26,6 +30,7 @@ set(TALVEROS_WIN32_TESTS
   src/formats/srecord_writer_test.cc
   src/platform/key_decoder_test.cc
   src/platform/console_keys_test.cc
+  src/platform/console_cells_test.cc
   src/platform/port_listing_test.cc
   src/print/chip_list_forwarder_test.cc
   src/serial/transfer_lines_test.cc

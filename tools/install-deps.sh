@@ -9,7 +9,9 @@ if [ "$what" = test ]; then
   pkgs+=(pkg-config libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev srecord clang libclang-rt-14-dev binutils)
 fi
 # MinGW-w64 and zip for the .exe and its zip; Wine and GoogleTest's sources (built with MinGW-w64)
-# for the Windows tests.
+# for the Windows tests. Wine is only ever started through tools/wine-safe.sh: a private mount
+# namespace (unshare -m) with every /dev/ttyS* covered by a bind mount, as Wine would otherwise
+# open them for COM1, COM2, ...
 if [ "$what" = test ] || [ "$what" = windows ]; then
   pkgs+=(mingw-w64 zip)
 fi

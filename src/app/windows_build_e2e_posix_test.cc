@@ -3,9 +3,10 @@
 // device function, the buffer to the FENK RAM and back, the file written and the program quit.
 // Both runs must write the same file and the same PARAME.T21, byte for byte.
 //
-// Wine runs only through tools/wine-safe.sh (a private mount namespace in which every /dev/ttyS*
-// is covered, COM1 mapped to the simulator's pty); where that cannot be set up the test is
-// skipped. `make windows-test` runs it with TALVEROS_WINDOWS_EXE set to the cross-built .exe.
+// Wine runs only through tools/wine-safe.sh (a private mount namespace from unshare -m in which
+// every /dev/ttyS* is covered by a bind mount of /dev/null, COM1 mapped to the simulator's pty);
+// where that cannot be set up the test is skipped with the script's message. `make windows-test`
+// runs it with TALVEROS_WINDOWS_EXE set to the cross-built .exe; without it, it is skipped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

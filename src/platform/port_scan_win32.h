@@ -3,6 +3,8 @@
 // ports in HARDWARE\DEVICEMAP\SERIALCOMM that no device entry names (ports of drivers without
 // one; Wine's). Nothing is opened. The parts that turn the system's strings into the list are
 // here, so that tests feed them strings of their own.
+// Under Wine the tests run this only through tools/wine-safe.sh (unshare -m, every /dev/ttyS*
+// covered by a bind mount), as Wine would open /dev/ttyS* for the COM ports.
 #pragma once
 
 #include <string>

@@ -4,6 +4,8 @@
 // access rights, MoveFileExW for a new one. ReplaceFileW is given a backup name: without one a
 // failed rename can leave the old file gone and the new content under the temporary name; with
 // one the old file is at the latest under the backup name, and is put back from there.
+// Under Wine the tests run this only through tools/wine-safe.sh (unshare -m, every /dev/ttyS*
+// covered by a bind mount), as Wine would open /dev/ttyS* for the COM ports.
 #include "platform/safe_file.h"
 
 #include <windows.h>

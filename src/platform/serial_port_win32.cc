@@ -1,3 +1,5 @@
+// Under Wine the tests run this only through tools/wine-safe.sh (unshare -m, every /dev/ttyS*
+// covered by a bind mount), as Wine would open /dev/ttyS* for the COM ports.
 #include "platform/serial_port_win32.h"
 
 #include <algorithm>

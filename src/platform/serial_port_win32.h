@@ -4,6 +4,8 @@
 // together; 7N1 at the set speed through the DCB, no flow control in the driver; DTR/RTS are set
 // with EscapeCommFunction, CTS is read with GetCommModemStatus. A port that reports no modem
 // status (Wine on a pty, some virtual ports) has CTS always on.
+// Under Wine the tests run this only through tools/wine-safe.sh (unshare -m, every /dev/ttyS*
+// covered by a bind mount), as Wine would open /dev/ttyS* for the COM ports.
 #pragma once
 
 #include <windows.h>

@@ -39,7 +39,8 @@ TEST(Win32SerialOpen, AnAdapterPulledOutIsADeviceGoneAndATimeOutIsNot) {
     EXPECT_FALSE(serial_device_gone(passing)) << passing;
 }
 
-// The tests run with COM1 and COM2 mapped to names that do not exist (tools/wine-safe.sh).
+// The tests run with COM1 and COM2 mapped to names that do not exist (tools/wine-safe.sh, which
+// also covers every /dev/ttyS* by a bind mount in its private mount namespace from unshare -m).
 TEST(Win32SerialOpen, APortThatIsNotThereIsReportedAndNotOpened) {
   std::string reason;
   EXPECT_EQ(Win32SerialOpener().open(1, &reason), nullptr);

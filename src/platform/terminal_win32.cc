@@ -24,12 +24,13 @@ struct SavedConsole {
   DWORD output_mode = 0;
   UINT input_code_page = 0;
   UINT output_code_page = 0;
+  CONSOLE_CURSOR_INFO cursor{};
+  bool cursor_saved = false;
 };
 SavedConsole g_saved;
 std::atomic<bool> g_active{false};
 
 constexpr char kEnterScreen[] = "\x1b[?1049h";
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void write_wide(HANDLE out, std::string_view utf8) {
   std::wstring text = wide_from_utf8(utf8);
@@ -57,28 +58,26 @@ bool Win32Terminal::is_terminal() {
 }
 
 Win32Terminal::Win32Terminal() {
-  input_ = GetStdHandle(STD_INPUT_HANDLE);
-  output_ = GetStdHandle(STD_OUTPUT_HANDLE);
   g_saved.input = input_;
   g_saved.output = output_;
   GetConsoleMode(input_, &g_saved.input_mode);
   GetConsoleMode(output_, &g_saved.output_mode);
   g_saved.input_code_page = GetConsoleCP();
   g_saved.output_code_page = GetConsoleOutputCP();
+  g_saved.cursor_saved = GetConsoleCursorInfo(output_, &g_saved.cursor) != FALSE;
   g_active = true;
   SetUnhandledExceptionFilter(on_crash);
 
   // Key events, size changes, Ctrl-C as a signal to the handler (exit_signals_win32); no line
   // editing, no echo, no quick-edit selection that would stop the program on a mouse click.
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS);
-  // VT sequences as a terminal on Linux reads them; LF is a line feed only, as in a raw tty.
-  usable_ = SetConsoleMode(output_, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN) ||
-            SetConsoleMode(output_, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  // The output goes through the cell functions (console_cells_win32), which ignore the output
+  // mode: the console's own reading of escape sequences is not used, so it cannot get them wrong.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  usable_ = GetConsoleScreenBufferInfo(output_, &info) != FALSE;
   SetConsoleCP(PROGRAM_CODE_PAGE);
   SetConsoleOutputCP(PROGRAM_CODE_PAGE);
-  write_wide(output_, kEnterScreen);
+  write(kEnterScreen);
   last_size_ = size();
 }
 
@@ -88,7 +87,10 @@ void Win32Terminal::restore() { restore_terminal(); }
 
 void restore_terminal() {
   if (!g_active.exchange(false)) return;
-  write_wide(g_saved.output, kLeaveScreen);
+  // The program drew on a screen buffer of its own; the one it was started in comes back as it
+  // was, with its cursor.
+  SetConsoleActiveScreenBuffer(g_saved.output);
+  if (g_saved.cursor_saved) SetConsoleCursorInfo(g_saved.output, &g_saved.cursor);
   SetConsoleMode(g_saved.input, g_saved.input_mode);
   SetConsoleMode(g_saved.output, g_saved.output_mode);
   if (g_saved.input_code_page) SetConsoleCP(g_saved.input_code_page);
@@ -106,7 +108,11 @@ void write_console(const char* text, size_t len) {
   }
 }
 
-void Win32Terminal::write(std::string_view bytes) { write_wide(output_, bytes); }
+void Win32Terminal::write(std::string_view bytes) {
+  TerminalSize window = screen_.locate_window();
+  if (window.rows > 0 && window.cols > 0) cells_.set_size(window.rows, window.cols);
+  cells_.feed(bytes);
+}
 
 void Win32Terminal::take_events() {
   DWORD waiting = 0;
@@ -171,7 +177,7 @@ void Win32Terminal::discard_input() {
 
 TerminalSize Win32Terminal::size() const {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output_, &info)) return {};
+  if (!GetConsoleScreenBufferInfo(screen_.active(), &info)) return {};
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   int cols = info.srWindow.Right - info.srWindow.Left + 1;
   if (rows <= 0 || cols <= 0) return {};

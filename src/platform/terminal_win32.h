@@ -1,9 +1,12 @@
 // The Windows console as the program's terminal. Construction puts the console into the mode the
 // program needs: key events instead of lines (ReadConsoleInputW, so F-keys and ESC come as keys
-// at once), VT processing for the output, code page 437, the alternate screen. restore() (also run
-// by the exit handlers and on a crash) puts all of it back.
+// at once), code page 437, a screen buffer of its own as the alternate screen, drawn through the
+// console's cell functions (console_cells). restore() (also run by the exit handlers and on a
+// crash) puts all of it back.
 #pragma once
 
+#include "platform/console_cells.h"
+#include "platform/console_cells_win32.h"
 #include "platform/console_keys.h"
 #include "platform/program_terminal.h"
 #include "platform/terminal.h"
@@ -20,7 +23,7 @@ class Win32Terminal final : public Terminal {
   Win32Terminal& operator=(const Win32Terminal&) = delete;
 
   static bool is_terminal();
-  // False when the console could not be switched to VT output (Windows before 10).
+  // False when the standard output is no console screen buffer.
   bool usable() const { return usable_; }
 
   void write(std::string_view bytes) override;
@@ -56,8 +59,10 @@ class Win32Terminal final : public Terminal {
   void take_events();
   void note_size();
 
-  void* input_ = nullptr;
-  void* output_ = nullptr;
+  HANDLE input_ = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  Win32CellSink screen_{output_};
+  ConsoleCells cells_{screen_};
   bool usable_ = false;
   bool resized_ = false;
   TerminalSize last_size_{};
