@@ -20,6 +20,7 @@
 #include "app/param_block.h"
 #include "formats/intel_hex_records.h"
 #include "testing/pty_session.h"
+#include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -46,19 +47,7 @@ std::string hex_image() {
 // A run's folder: the settings, the file to read, fenk-sim on the pty linked as COM1.
 struct SimulatorRun {
   SimulatorRun() {
-    ParamBlock p{};
-    set_defaults(p);
-    set_field_text(p.input_file, "IMAGE.HEX");
-    set_field_text(p.output_file, "BACK.HEX");
-    p.intel_offset = 0;
-    p.buf_start = 0x30000;  // what key 2 of the Intel-Hex menu writes
-    p.buf_end = 0x307FF;
-    p.xfer_send_start = 0;
-    p.xfer_send_end = 0x7FF;
-    p.xfer_dev_start = 0x1FC00;
-    p.xfer_recv_dev_start = 0x1FC00;
-    p.xfer_recv_dev_end = 0x203FF;
-    p.xfer_recv_buf_start = 0x30000;
+    ParamBlock p = testing::image_round_trip_settings();
     dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
     dir.write_file("IMAGE.HEX", hex_image());
     sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1"}, dir.path());

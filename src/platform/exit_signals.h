@@ -11,5 +11,7 @@ void install_exit_signals(void (*on_terminate)(int signal));
 // Runs first on every way out through a signal, before on_terminate or the crash's own end (the
 // line trace's last words). Async-signal-safe as well; nullptr: nothing.
 void set_exit_flush(void (*flush)());
+// Runs the flush set above (nothing when none is); the system's signal handlers call it first.
+void run_exit_flush();
 
 }  // namespace talveros

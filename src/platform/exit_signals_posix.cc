@@ -9,11 +9,6 @@ namespace talveros {
 namespace {
 
 void (*g_on_terminate)(int) = nullptr;
-void (*volatile g_exit_flush)() = nullptr;
-
-void run_exit_flush() {
-  if (void (*flush)() = g_exit_flush) flush();
-}
 
 void on_exit_signal(int sig) {
   run_exit_flush();
@@ -49,8 +44,6 @@ constexpr std::initializer_list<int> kFatalSignals = {
 };
 
 }  // namespace
-
-void set_exit_flush(void (*flush)()) { g_exit_flush = flush; }
 
 void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;

@@ -13,11 +13,7 @@ namespace talveros {
 namespace {
 
 void (*g_on_terminate)(int) = nullptr;
-void (*volatile g_exit_flush)() = nullptr;
 
-void run_exit_flush() {
-  if (void (*flush)() = g_exit_flush) flush();
-}
 // The first way out runs the handler; another one meanwhile (Ctrl-C pressed twice, the window
 // closed during the save) waits for it, since the handler ends the process.
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
@@ -58,8 +54,6 @@ void on_abort(int sig) {
 }
 
 }  // namespace
-
-void set_exit_flush(void (*flush)()) { g_exit_flush = flush; }
 
 void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;

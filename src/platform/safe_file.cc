@@ -12,6 +12,13 @@ bool SafeFileWriter::fail(int err) {
   return false;
 }
 
+void SafeFileWriter::start_over() {
+  discard();
+  error_ = 0;
+  in_place_ = false;
+  written_ = 0;
+}
+
 int write_file_safely(const char* path, const void* data, size_t size) {
   SafeFileWriter writer;
   if (writer.begin(path) && writer.write(data, size) && writer.commit()) return 0;

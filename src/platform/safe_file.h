@@ -47,6 +47,8 @@ class SafeFileWriter {
 
  private:
   bool fail(int err);
+  // Gives up a write begun before and clears what it left: the start of every begin.
+  void start_over();
   void close_handle();
 
   intptr_t handle_ = -1;  // the open temporary (or in-place) file

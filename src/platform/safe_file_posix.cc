@@ -114,10 +114,7 @@ void SafeFileWriter::discard() {
 }
 
 bool SafeFileWriter::begin(const char* path) {
-  discard();
-  error_ = 0;
-  in_place_ = false;
-  written_ = 0;
+  start_over();
   if (int err = follow_symlinks(path, target_)) return fail(err);
   struct stat st;
   bool exists = lstat(target_, &st) == 0;

@@ -132,10 +132,7 @@ void SafeFileWriter::discard() {
 }
 
 bool SafeFileWriter::begin(const char* path) {
-  discard();
-  error_ = 0;
-  in_place_ = false;
-  written_ = 0;
+  start_over();
   std::wstring name = wide_from_cp437(path ? path : "");
   if (name.empty()) return fail(ENOENT);
   if (names_a_device(name)) return fail(ENOTSUP);

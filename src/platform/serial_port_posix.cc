@@ -16,17 +16,14 @@
 #include <sstream>
 
 #include "platform/fd_wake_posix.h"
+#include "platform/serial_port_limits.h"
 #include "serial/break_reason.h"
 
 namespace talveros {
 namespace {
 
-// The driver's output queue is kept this short, so that a CTS drop stops the flow within a few
-// characters although the kernel itself does no flow control.
-constexpr int MAX_QUEUED_OUTPUT = 4;
 // A wake source that is not a descriptor is looked at between slices of this length.
 constexpr Millis WAKE_SLICE{20};
-constexpr size_t RECEIVE_CHUNK = 1024;
 
 // Why a port could not be opened, in the words the message line shows.
 std::string open_failure(int err, int com_port, const std::string& path) {

@@ -8,16 +8,12 @@
 #include "platform/named_port_win32.h"
 #include "platform/overlapped_wait_win32.h"
 #include "platform/serial_opener.h"
+#include "platform/serial_port_limits.h"
 #include "platform/text_win32.h"
 #include "serial/break_reason.h"
 
 namespace talveros {
 namespace {
-
-// The driver's output queue is kept this short on a real UART, so that a CTS drop stops the flow
-// within a few characters although the driver itself does no flow control.
-constexpr DWORD MAX_QUEUED_OUTPUT = 4;
-constexpr DWORD RECEIVE_CHUNK = 1024;
 
 // The speed for a baud_rate value as the DCB takes it.
 DWORD dcb_speed(int baud) {
@@ -209,7 +205,7 @@ class Win32SerialPort final : public SerialPort {
     ov.hEvent = write_event_;
     ResetEvent(write_event_);
     DWORD got = 0;
-    DWORD want = std::min<DWORD>(stat.cbInQue, RECEIVE_CHUNK);
+    DWORD want = std::min<DWORD>(stat.cbInQue, static_cast<DWORD>(RECEIVE_CHUNK));
     if (!ReadFile(handle_, buffer_, want, &got, &ov)) {
       if (GetLastError() != ERROR_IO_PENDING) return false;  // nothing more will come from it
       if (!GetOverlappedResult(handle_, &ov, &got, TRUE)) return false;

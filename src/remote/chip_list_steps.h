@@ -28,55 +28,44 @@ void choose_manufacturer(KeyCode key, ParamBlock& p, const ChipListSteps& steps)
 void show_types(ParamBlock& p, const ChipListSteps& steps);
 void choose_type(KeyCode key, ParamBlock& p, const ChipListSteps& steps);
 
-// The same pieces in the form a menu description holds.
+// The pieces bound to one pair of steps, in the form a menu description holds.
+template <const ChipListSteps& S, void (*Paint)(ParamBlock&, const ChipListSteps&)>
+void paint_with_steps(ParamBlock& p) {
+  Paint(p, S);
+}
+template <const ChipListSteps& S, void (*Choose)(KeyCode, ParamBlock&, const ChipListSteps&)>
+void choose_with_steps(KeyCode key, ParamBlock& p) {
+  Choose(key, p, S);
+}
 template <const ChipListSteps& S>
 bool manufacturer_step_enter(ParamBlock& p) {
   prepare_manufacturer_step(p, S);
   return true;
 }
-template <const ChipListSteps& S>
-void manufacturer_step_show(ParamBlock& p) {
-  show_manufacturers(p, S);
-}
-template <const ChipListSteps& S>
-void manufacturer_step_key(KeyCode key, ParamBlock& p) {
-  choose_manufacturer(key, p, S);
-}
-template <const ChipListSteps& S>
-void type_step_show(ParamBlock& p) {
-  show_types(p, S);
-}
-template <const ChipListSteps& S>
-void type_step_key(KeyCode key, ParamBlock& p) {
-  choose_type(key, p, S);
-}
 
-// The menus of the two steps: ESC leads back to the remote-control menu, and after the help page
+// The menu of either step: ESC leads back to the remote-control menu, and after the help page
 // the list is painted again.
-template <const ChipListSteps& S>
-constexpr Menu manufacturer_step_menu(int16_t id, const MenuScreen& screen) {
+constexpr Menu chip_list_step_menu(int16_t id, const MenuScreen& screen, MenuStep enter, MenuPainter show,
+                                   OtherKeyAction choose) {
   return {.id = id,
           .screen = &screen,
           .help = {id},
           .parent = MENU_REMOTE,
-          .enter = manufacturer_step_enter<S>,
-          .show = manufacturer_step_show<S>,
-          .other_keys = manufacturer_step_key<S>,
+          .enter = enter,
+          .show = show,
+          .other_keys = choose,
           .painting_notice = "Bitte warten ...",
           .clears_message_on_key = false,
           .help_redisplays = true};
+}
+template <const ChipListSteps& S>
+constexpr Menu manufacturer_step_menu(int16_t id, const MenuScreen& screen) {
+  return chip_list_step_menu(id, screen, manufacturer_step_enter<S>, paint_with_steps<S, show_manufacturers>,
+                             choose_with_steps<S, choose_manufacturer>);
 }
 template <const ChipListSteps& S>
 constexpr Menu type_step_menu(int16_t id, const MenuScreen& screen) {
-  return {.id = id,
-          .screen = &screen,
-          .help = {id},
-          .parent = MENU_REMOTE,
-          .show = type_step_show<S>,
-          .other_keys = type_step_key<S>,
-          .painting_notice = "Bitte warten ...",
-          .clears_message_on_key = false,
-          .help_redisplays = true};
+  return chip_list_step_menu(id, screen, nullptr, paint_with_steps<S, show_types>, choose_with_steps<S, choose_type>);
 }
 
 }  // namespace talveros

@@ -16,9 +16,6 @@ extern int16_t byte_split_list;
 extern const MenuScreen split8_screen;
 extern const MenuScreen split16_screen;
 
-// Status block positions of the split name (nine characters; an eight-character name has a
-// blank in front) and reply position of the split capability.
-
 inline constexpr const char* SPLIT_NAME_PROBLEM = "Splitt-Funktion-Fehler !";
 inline constexpr const char* SPLIT_OFFER_PROBLEM =
     "Splitt-Auswahl nicht moeglich ( 0 oder 1 nicht vorhanden) ";

@@ -133,6 +133,13 @@ bool receive_range_in_buffer(const ParamBlock& p) {
   return start >= 0 && start <= end && at >= 0 && at + (end - start) < size;
 }
 
+// The command that starts the transfer set up by the line just sent. False when the link broke.
+bool execute_transfer_command(ParamBlock& p) {
+  set_field_text(p.command_line, CMD_EXECUTE);
+  send_command(p);
+  return line_state != LINE_BREAK;
+}
+
 void key_send(ParamBlock& p) {
   if (!send_range_in_buffer(p)) {
     show_message("Sendebereich liegt ausserhalb des PC-Puffers !");
@@ -144,9 +151,7 @@ void key_send(ParamBlock& p) {
     show_message("FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau ! ");
     return;
   }
-  set_field_text(p.command_line, CMD_EXECUTE);
-  send_command(p);
-  if (line_state == LINE_BREAK) return;
+  if (!execute_transfer_command(p)) return;
   transfer_start_pause();
   run_transfer_send(p);
 }
@@ -217,9 +222,7 @@ void key_receive(ParamBlock& p) {
     show_message("FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau ! ");
     return;
   }
-  set_field_text(p.command_line, CMD_EXECUTE);
-  send_command(p);
-  if (line_state == LINE_BREAK) return;
+  if (!execute_transfer_command(p)) return;
   run_transfer_receive(p);
 }
 
