@@ -171,7 +171,13 @@ void PtySession::settle(std::chrono::milliseconds quiet) {
 }
 
 void PtySession::send(std::string_view bytes) {
-  settle();
+  // Quiet output alone does not tell that the program waits for a key: it may have been
+  // preempted between its last write and the key wait, and a wait after a long operation throws
+  // away what came before it. Waiting in the kernel, it is no longer runnable.
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  do {
+    settle();
+  } while (program_state() == 'R' && Clock::now() < deadline);
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -191,19 +197,20 @@ void PtySession::resize(int rows, int cols) {
 
 void PtySession::signal(int sig) { kill(pid_, sig); }
 
+char PtySession::program_state() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (name) state ...: the state follows the last ')'.
+  size_t close_paren = line.rfind(')');
+  return close_paren != std::string::npos && close_paren + 2 < line.size() ? line[close_paren + 2] : '?';
+}
+
 bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  std::string stat_path = "/proc/" + std::to_string(pid_) + "/stat";
   for (;;) {
-    std::ifstream stat(stat_path);
-    std::string line;
-    std::getline(stat, line);
-    // pid (name) state ...: the state follows the last ')'.
-    size_t close_paren = line.rfind(')');
-    if (close_paren != std::string::npos && close_paren + 2 < line.size()) {
-      char state = line[close_paren + 2];
-      if (state == 'T' || state == 't') return true;
-    }
+    char state = program_state();
+    if (state == 'T' || state == 't') return true;
     if (Clock::now() > deadline) return false;
     pump(20);
     show_all();

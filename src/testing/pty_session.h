@@ -36,8 +36,8 @@ class PtySession {
   // Reads until no output has come for quiet (the program is waiting for a key).
   void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(60));
 
-  // Sends bytes as typed keys, after letting the program settle (keys typed while it is busy
-  // would be thrown away as type-ahead).
+  // Sends bytes as typed keys, once the program's output has settled and the program sleeps
+  // (keys typed while it is busy would be thrown away as type-ahead).
   void send(std::string_view bytes);
   void resize(int rows, int cols);
   void signal(int sig);
@@ -57,6 +57,7 @@ class PtySession {
   bool pump(int timeout_ms);  // reads into unseen_; false when the program's side closed
   void show_next_byte();      // of the unseen output, to the screen
   void show_all();
+  char program_state() const;  // as /proc shows it: 'R' runnable, 'S' sleeping, 'T' stopped, ...
 
   VtermScreen screen_;
   std::string output_;  // what the screen has been shown
