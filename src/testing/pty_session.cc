@@ -170,14 +170,19 @@ void PtySession::settle(std::chrono::milliseconds quiet) {
   }
 }
 
-void PtySession::send(std::string_view bytes) {
-  // Quiet output alone does not tell that the program waits for a key: it may have been
-  // preempted between its last write and the key wait, and a wait after a long operation throws
-  // away what came before it. Waiting in the kernel, it is no longer runnable.
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  do {
+bool PtySession::wait_idle(std::chrono::milliseconds timeout) {
+  // Quiet output alone does not tell: the program may have been preempted between two steps.
+  // Waiting in the kernel, it is no longer runnable.
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
     settle();
-  } while (program_state() == 'R' && Clock::now() < deadline);
+    if (program_state() != 'R') return true;
+    if (Clock::now() > deadline) return false;
+  }
+}
+
+void PtySession::send(std::string_view bytes) {
+  wait_idle();
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0) {

@@ -36,8 +36,12 @@ class PtySession {
   // Reads until no output has come for quiet (the program is waiting for a key).
   void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(60));
 
-  // Sends bytes as typed keys, once the program's output has settled and the program sleeps
-  // (keys typed while it is busy would be thrown away as type-ahead).
+  // Reads until no output has come for a while and the program sleeps (for a key, a reply, a
+  // time-out), rather than being preempted between two steps; false when it did not in time.
+  bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Sends bytes as typed keys once the program is idle (keys typed while it is busy, even in the
+  // moment before its key wait, would be thrown away as type-ahead).
   void send(std::string_view bytes);
   void resize(int rows, int cols);
   void signal(int sig);
