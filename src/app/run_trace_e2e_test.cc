@@ -120,6 +120,9 @@ TEST_F(RunTraceE2E, AQuitSignalWritesWhatWasGathered) {
     std::this_thread::sleep_for(5ms);
   std::vector<std::string> logged = lines_of(dir.file("fenk.log"));
   ASSERT_EQ(logged.size(), 1u);
+  // The command is recorded just after it was written: the signal comes once the program waits
+  // for the reply, not in that moment between.
+  ASSERT_TRUE(program->wait_idle());
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait_exit(), 255);
 

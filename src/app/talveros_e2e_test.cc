@@ -20,8 +20,13 @@ class TalverosE2E : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> start() {
     auto s = std::make_unique<PtySession>(TALVEROS_BINARY, std::vector<std::string>{}, dir.path());
-    EXPECT_TRUE(s->wait_for_text("Auswahl:")) << s->screen().all();
+    EXPECT_TRUE(s->wait_until(main_menu_drawn)) << s->screen().all();
     return s;
+  }
+  // The whole main menu is on the screen: its last line is written and the cursor is back in the
+  // selection field, which happens only at the end of the picture.
+  static bool main_menu_drawn(const testing::VtermScreen& v) {
+    return v.contains("Auswahl:   (? = Hilfsinformationen)") && v.cursor_row() == 19 && v.cursor_col() == 12;
   }
   ParamBlock saved() {
     ParamBlock p{};
@@ -128,7 +133,7 @@ TEST_F(TalverosE2E, OtherDeadlySignalsRestoreTheTerminalAndKill) {
 // continued, raw mode and the alternate screen return with the whole picture.
 TEST_F(TalverosE2E, StopGivesTheTerminalBackAndContinueRepaints) {
   PtySession s(TALVEROS_BINARY, {}, dir.path(), 25, 80, /*as_job=*/true);
-  ASSERT_TRUE(s.wait_for_text("Auswahl:"));
+  ASSERT_TRUE(s.wait_until(main_menu_drawn));
   s.settle();
   EXPECT_FALSE(s.terminal_in_line_mode());
 
@@ -141,7 +146,8 @@ TEST_F(TalverosE2E, StopGivesTheTerminalBackAndContinueRepaints) {
 
   size_t before = s.output().size();
   s.signal(SIGCONT);
-  ASSERT_TRUE(s.wait_until([&](auto&) { return s.output().find("HAUPTMENUE", before) != std::string::npos; }));
+  ASSERT_TRUE(s.wait_until(
+      [&](auto& v) { return s.output().find("HAUPTMENUE", before) != std::string::npos && main_menu_drawn(v); }));
   s.settle();
   EXPECT_FALSE(s.terminal_in_line_mode());
   EXPECT_EQ(s.screen().text(2, 3, 10), "HAUPTMENUE");
@@ -156,14 +162,15 @@ TEST_F(TalverosE2E, StopGivesTheTerminalBackAndContinueRepaints) {
 
 TEST_F(TalverosE2E, SmallWindowWaitsUntilLargeEnough) {
   PtySession s(TALVEROS_BINARY, {}, dir.path(), 25, 80);
-  ASSERT_TRUE(s.wait_for_text("Auswahl:"));
+  ASSERT_TRUE(s.wait_until(main_menu_drawn));
   s.settle();
   s.resize(20, 60);
   s.signal(SIGWINCH);
   ASSERT_TRUE(s.wait_for_text("zu klein"));
   s.resize(25, 80);
   s.signal(SIGWINCH);
-  ASSERT_TRUE(s.wait_for_text("ESC = Programm beenden")) << s.screen().all();
+  ASSERT_TRUE(s.wait_until(main_menu_drawn)) << s.screen().all();
+  EXPECT_TRUE(s.screen().contains("ESC = Programm beenden"));
   EXPECT_TRUE(s.screen().contains("Puffer: 00000 - 007FF"));
 }
 
@@ -203,8 +210,9 @@ TEST_F(TalverosE2E, EscOnTheSmallWindowNoticeQuits) {
     s.send("\x1b");
     ASSERT_TRUE(s.wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
     s.send("n");
-    ASSERT_TRUE(s.wait_until([](auto& v) { return !v.contains("Wollen Sie"); }));
-    EXPECT_TRUE(s.screen().contains("ESC = Beenden"));
+    // The notice is written anew, from a cleared screen.
+    ASSERT_TRUE(s.wait_until([](auto& v) { return !v.contains("Wollen Sie") && v.contains("ESC = Beenden"); }));
+    EXPECT_TRUE(s.screen().contains("Bitte das Fenster vergroessern."));
     s.send("\x1b");
     ASSERT_TRUE(s.wait_for_text("Wollen Sie"));
     s.send("j");

@@ -70,6 +70,15 @@ void step(PtySession& t, std::string_view keys, std::string_view text, std::chro
 // The steps from the main menu to the quit; every wait is for the screen's contents.
 void run_steps(PtySession& t, std::chrono::milliseconds wait) {
   const testing::VtermScreen& screen = t.screen();
+  // Wine's console need not draw the picture in the program's order: the frame's corners and the
+  // menu may come after the selection field.
+  ASSERT_TRUE(t.wait_until(
+      [](const testing::VtermScreen& v) {
+        return v.contains("Auswahl:") && v.text(1, 79, 1) == "╗" && v.text(25, 1, 1) == "╚" &&
+               v.contains("HAUPTMENUE") && v.contains("1 = Remote-Control VANDO FENK");
+      },
+      wait))
+      << screen.all();
   EXPECT_EQ(screen.text(1, 1, 2), "╔═");
   EXPECT_EQ(screen.text(1, 79, 1), "╗");
   EXPECT_EQ(screen.text(25, 1, 1), "╚");
@@ -81,6 +90,7 @@ void run_steps(PtySession& t, std::chrono::milliseconds wait) {
   ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", wait));
 
   ASSERT_NO_FATAL_FAILURE(step(t, "1", "Typ-Adressbereich: 00000 - 07FFF", wait));
+  ASSERT_TRUE(t.wait_for_text("Schaltkreis-Typ:   AM27C256", wait)) << screen.all();
   EXPECT_EQ(screen.text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
   ASSERT_NO_FATAL_FAILURE(step(t, "A", "Additive Summe", wait));
   ASSERT_NO_FATAL_FAILURE(step(t, "1", "Additive  Summe =  ", wait));

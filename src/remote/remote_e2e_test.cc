@@ -93,7 +93,15 @@ TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
   auto t = start_talveros();
   t->send("1");
   // In German, the long path shortened at its front so that the reason ends inside the frame.
-  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  COM1 nicht gefunden (...");}, 5s)) << t->screen().all();
+  // Waited for until the reason is written to its end, the closing parenthesis.
+  ASSERT_TRUE(t->wait_until(
+      [](auto& v) {
+        std::string line = v.text(21, 3, 76);
+        return line.starts_with("REMOTE CONTROL unterbrochen !  COM1 nicht gefunden (...") &&
+               line[line.find_last_not_of(' ')] == ')';
+      },
+      5s))
+      << t->screen().all();
   std::string line = t->screen().text(21, 3, 76);
   EXPECT_EQ(line.substr(line.find_last_not_of(' ') - 15, 16), "no-such-adapter)") << line;
   ASSERT_TRUE(t->wait_for_text("ESC = Programm beenden"));

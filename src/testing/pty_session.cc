@@ -114,8 +114,7 @@ bool PtySession::pump(int timeout_ms) {
   for (;;) {
     ssize_t got = read(master_, buf, sizeof buf);
     if (got > 0) {
-      output_.append(buf, static_cast<size_t>(got));
-      screen_.feed(std::string_view(buf, static_cast<size_t>(got)));
+      unseen_.append(buf, static_cast<size_t>(got));
       continue;
     }
     if (got < 0 && errno == EAGAIN) return true;
@@ -123,14 +122,35 @@ bool PtySession::pump(int timeout_ms) {
   }
 }
 
+void PtySession::show_next_byte() {
+  output_ += unseen_[shown_of_unseen_];
+  screen_.feed(std::string_view(unseen_).substr(shown_of_unseen_, 1));
+  if (++shown_of_unseen_ == unseen_.size()) {
+    unseen_.clear();
+    shown_of_unseen_ = 0;
+  }
+}
+
+void PtySession::show_all() {
+  std::string_view rest = std::string_view(unseen_).substr(shown_of_unseen_);
+  output_ += rest;
+  screen_.feed(rest);
+  unseen_.clear();
+  shown_of_unseen_ = 0;
+}
+
 bool PtySession::wait_until(const std::function<bool(const VtermScreen&)>& pred,
                             std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
     if (pred(screen_)) return true;
+    if (!unseen_.empty()) {
+      show_next_byte();
+      continue;
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    if (!pump(static_cast<int>(std::min<long>(left.count(), 50)))) {
+    if (!pump(static_cast<int>(std::min<long>(left.count(), 50))) && unseen_.empty()) {
       return pred(screen_);
     }
   }
@@ -143,14 +163,26 @@ bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds 
 void PtySession::settle(std::chrono::milliseconds quiet) {
   auto deadline = Clock::now() + std::chrono::seconds(10);
   for (;;) {
-    size_t before = output_.size();
-    if (!pump(static_cast<int>(quiet.count()))) return;
-    if (output_.size() == before || Clock::now() > deadline) return;
+    size_t before = output_.size() + unseen_.size() - shown_of_unseen_;
+    bool open = pump(static_cast<int>(quiet.count()));
+    show_all();
+    if (!open || output_.size() == before || Clock::now() > deadline) return;
+  }
+}
+
+bool PtySession::wait_idle(std::chrono::milliseconds timeout) {
+  // Quiet output alone does not tell: the program may have been preempted between two steps.
+  // Waiting in the kernel, it is no longer runnable.
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    settle();
+    if (program_state() != 'R') return true;
+    if (Clock::now() > deadline) return false;
   }
 }
 
 void PtySession::send(std::string_view bytes) {
-  settle();
+  wait_idle();
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -170,21 +202,23 @@ void PtySession::resize(int rows, int cols) {
 
 void PtySession::signal(int sig) { kill(pid_, sig); }
 
+char PtySession::program_state() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (name) state ...: the state follows the last ')'.
+  size_t close_paren = line.rfind(')');
+  return close_paren != std::string::npos && close_paren + 2 < line.size() ? line[close_paren + 2] : '?';
+}
+
 bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  std::string stat_path = "/proc/" + std::to_string(pid_) + "/stat";
   for (;;) {
-    std::ifstream stat(stat_path);
-    std::string line;
-    std::getline(stat, line);
-    // pid (name) state ...: the state follows the last ')'.
-    size_t close_paren = line.rfind(')');
-    if (close_paren != std::string::npos && close_paren + 2 < line.size()) {
-      char state = line[close_paren + 2];
-      if (state == 'T' || state == 't') return true;
-    }
+    char state = program_state();
+    if (state == 'T' || state == 't') return true;
     if (Clock::now() > deadline) return false;
     pump(20);
+    show_all();
   }
 }
 
@@ -208,6 +242,7 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
     pump(20);
   }
   pump(0);
+  show_all();
   return status_;
 }
 

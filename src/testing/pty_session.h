@@ -26,14 +26,22 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // Reads output until pred holds for the rendered screen or the time runs out; true if it held.
+  // The screen is then left as it was at the first byte after which pred held: output is shown
+  // byte by byte, pred looked at after each, so what a test sees does not depend on how the system
+  // happened to split the output between reads. A test that waits for the first part of a picture
+  // and then looks at a later part fails every time, not only on a loaded machine.
   bool wait_until(const std::function<bool(const VtermScreen&)>& pred,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads until no output has come for quiet (the program is waiting for a key).
   void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(60));
 
-  // Sends bytes as typed keys, after letting the program settle (keys typed while it is busy
-  // would be thrown away as type-ahead).
+  // Reads until no output has come for a while and the program sleeps (for a key, a reply, a
+  // time-out), rather than being preempted between two steps; false when it did not in time.
+  bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Sends bytes as typed keys once the program is idle (keys typed while it is busy, even in the
+  // moment before its key wait, would be thrown away as type-ahead).
   void send(std::string_view bytes);
   void resize(int rows, int cols);
   void signal(int sig);
@@ -50,10 +58,15 @@ class PtySession {
   pid_t pid() const { return pid_; }
 
  private:
-  bool pump(int timeout_ms);  // false when the program's side of the terminal closed
+  bool pump(int timeout_ms);  // reads into unseen_; false when the program's side closed
+  void show_next_byte();      // of the unseen output, to the screen
+  void show_all();
+  char program_state() const;  // as /proc shows it: 'R' runnable, 'S' sleeping, 'T' stopped, ...
 
   VtermScreen screen_;
-  std::string output_;
+  std::string output_;  // what the screen has been shown
+  std::string unseen_;  // read; shown up to shown_of_unseen_
+  size_t shown_of_unseen_ = 0;
   int master_ = -1;
   pid_t pid_ = -1;    // the program
   pid_t child_ = -1;  // the process this session waits for: the program, or the job's parent
