@@ -5,14 +5,16 @@
 # opens every /dev/ttyS* at start-up to see whether it is a real port. On these machines
 # /dev/ttyS0 is the system console, which nothing may open. So every Wine process runs here in
 # a private mount namespace in which each /dev/ttyS* (and any USB serial device) is covered by
-# /dev/null, COM1 and COM2 are mapped under HKLM\Software\Wine\Ports to the given devices (or to a
-# name that does not exist), and the prefix's own com links are checked before the program starts.
+# /dev/null, the COM ports named are mapped under HKLM\Software\Wine\Ports to the given devices
+# (COM1 and COM2, if not named, to a name that does not exist), and every other com link of the
+# prefix is pointed at such a name and checked before the program starts.
 # Anything that cannot be set up ends the run with exit code 77 and a message: never unprotected.
 #
-# Usage: tools/wine-safe.sh [--prefix DIR] [--com1 DEVICE] [--com2 DEVICE] [--] PROGRAM [ARGS...]
+# Usage: tools/wine-safe.sh [--prefix DIR] [--com N DEVICE | --comN DEVICE]... [--] PROGRAM [ARGS...]
 #   --prefix  the private Wine prefix (default: $TALVEROS_WINEPREFIX or ~/.cache/talveros/wine);
 #             it is created on first use; runs on one prefix take turns (a lock)
-#   --com1/2  the Linux device behind COM1/COM2, e.g. a pty of fenk-sim (default: none)
+#   --com N   the Linux device behind COMN (N = 1..256), e.g. a pty of fenk-sim; --com7 DEVICE is
+#             the same as --com 7 DEVICE (default: none, for every port)
 set -euo pipefail
 
 SKIP=77
@@ -20,12 +22,19 @@ say() { echo "wine-safe: $*" >&2; }
 skip() { say "$* - not run"; exit "$SKIP"; }
 
 prefix=${TALVEROS_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/talveros/wine}
-com1="" com2="" inside=0
+declare -A com=()  # port number -> device
+inside=0
+add_port() {  # add_port N DEVICE
+  [[ "$1" =~ ^[1-9][0-9]{0,2}$ ]] && [ "$1" -le 256 ] || { say "no COM port number: $1"; exit 2; }
+  [ -n "$2" ] || { say "no device given for COM$1"; exit 2; }
+  [ -z "${com[$1]+set}" ] || { say "COM$1 is named twice"; exit 2; }
+  com[$1]=$2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
-    --prefix) prefix=$2; shift 2 ;;
-    --com1) com1=$2; shift 2 ;;
-    --com2) com2=$2; shift 2 ;;
+    --prefix) [ $# -ge 2 ] || { say "--prefix needs a folder"; exit 2; }; prefix=$2; shift 2 ;;
+    --com) [ $# -ge 3 ] || { say "--com needs a number and a device"; exit 2; }; add_port "$2" "$3"; shift 3 ;;
+    --com[0-9]*) [ $# -ge 2 ] || { say "$1 needs a device"; exit 2; }; add_port "${1#--com}" "$2"; shift 2 ;;
     --inside-namespace) inside=1; shift ;;
     --) shift; break ;;
     -*) say "unknown option $1"; exit 2 ;;
@@ -39,8 +48,7 @@ if [ "$inside" -eq 0 ]; then
   command -v unshare >/dev/null || skip "unshare is not available"
   [ "$(id -u)" -eq 0 ] || skip "a private mount namespace needs root"
   args=(--prefix "$prefix")
-  [ -n "$com1" ] && args+=(--com1 "$com1")
-  [ -n "$com2" ] && args+=(--com2 "$com2")
+  for n in "${!com[@]}"; do args+=(--com "$n" "${com[$n]}"); done
   exec unshare --mount --propagation private -- "$0" --inside-namespace "${args[@]}" -- "$@"
 fi
 
@@ -60,9 +68,14 @@ done
 
 # Something that does not exist stands in for a port the caller did not name.
 nowhere=/nonexistent/talveros-no-port
-[ -n "$com1" ] || com1=$nowhere-com1
-[ -n "$com2" ] || com2=$nowhere-com2
-case "$com1$com2" in *"/dev/ttyS"*) skip "COM1/COM2 may not be a /dev/ttyS device" ;; esac
+[ -n "${com[1]+set}" ] || com[1]=$nowhere-com1
+[ -n "${com[2]+set}" ] || com[2]=$nowhere-com2
+for n in "${!com[@]}"; do
+  # readlink only follows the links; it opens no device.
+  case "${com[$n]} $(readlink -m -- "${com[$n]}")" in
+    *"/dev/ttyS"*) skip "COM$n may not be a /dev/ttyS device" ;;
+  esac
+done
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
 # No Mono and Gecko installers, no window: the console program talks to the terminal it runs in.
@@ -76,27 +89,37 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "creating the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 9>&- || skip "wineboot failed"
 fi
-# One Wine server of this namespace for the set-up and the program: its device manager makes the
-# com links once, at its start, so the links checked below are the ones the program sees. A server
-# of an earlier run that is still about (it lingers a few seconds) is ended first.
-wineserver -k 9>&- 2>/dev/null || true
-wineserver -w 9>&-
-wineserver -p 9>&- || skip "cannot start the Wine server"
-trap 'wineserver -k 9>&- 2>/dev/null || true' EXIT
-
-map_port() {  # map_port N DEVICE
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1 9>&- \
-    || skip "cannot map COM$1 in the registry"
-  ln -sfn "$2" "$WINEPREFIX/dosdevices/com$1"
+# The ports go into the registry first (one import, which also drops ports of earlier runs); the
+# Wine server is then started anew, so that its device manager, which makes the COM devices and
+# their com links once, at its start, makes them from these entries. That server stays for the
+# program, so the links checked below are the ones the program sees. A server of an earlier run
+# that is still about (it lingers a few seconds) is ended first.
+restart_server() {
+  wineserver -k 9>&- 2>/dev/null || true
+  wineserver -w 9>&-
+  wineserver -p 9>&- || skip "cannot start the Wine server"
 }
-map_port 1 "$com1"
-map_port 2 "$com2"
-# Wine's own links for further ports must not lead to a /dev/ttyS device either.
+reg_text() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
+ports_file=$WINEPREFIX/.talveros-ports.reg
+{
+  printf 'REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+  for n in "${!com[@]}"; do printf '"COM%s"="%s"\r\n' "$n" "$(reg_text "${com[$n]}")"; done
+} >"$ports_file"
+trap 'wineserver -k 9>&- 2>/dev/null || true' EXIT
+restart_server
+(cd "$WINEPREFIX" && wine reg import "${ports_file##*/}" >/dev/null 2>&1 9>&-) || skip "cannot map the COM ports in the registry"
+restart_server
+wine reg query 'HKLM\Software\Wine\Ports' >"$ports_file.now" 2>/dev/null 9>&- || skip "cannot read the COM ports back"
+for n in "${!com[@]}"; do
+  grep -qiF "COM$n    REG_SZ    ${com[$n]}" "$ports_file.now" || skip "COM$n is not mapped in the registry"
+  ln -sfn "${com[$n]}" "$WINEPREFIX/dosdevices/com$n"
+done
+# Wine's own links for further ports (its /dev/ttyS devices, or a link an earlier run left behind)
+# lead nowhere: a port not named here reaches no device.
 for link in "$WINEPREFIX"/dosdevices/com*; do
-  target=$(readlink "$link" || true)
-  case "$target" in
-    /dev/ttyS*) ln -sfn "$nowhere-${link##*/}" "$link" ;;
-  esac
+  n=${link##*/com}
+  [ -n "$n" ] && [ -n "${com[$n]+set}" ] || ln -sfn "$nowhere-${link##*/}" "$link"
 done
 for link in "$WINEPREFIX"/dosdevices/com*; do
   case "$(readlink "$link" || true)" in

@@ -1,7 +1,8 @@
 // The Windows build under Wine against fenk-sim, beside the Linux build doing the same: the main
 // menu with its frame, an Intel-Hex file read, the remote start with the simulator's chip, one
 // device function, the buffer to the FENK RAM and back, the file written and the program quit.
-// Both runs must write the same file and the same PARAME.T21, byte for byte.
+// Both runs must write the same file and the same PARAME.T21, byte for byte. A second run finds
+// the FENK on COM7 only, as a USB adapter on a Windows PC, named with --com1.
 //
 // Wine runs only through tools/wine-safe.sh (a private mount namespace from unshare -m in which
 // every /dev/ttyS* is covered by a bind mount of /dev/null, COM1 mapped to the simulator's pty);
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/param_block.h"
@@ -44,21 +46,56 @@ std::string hex_image() {
   return text + INTEL_HEX_END_RECORD + "\r\n";
 }
 
-// A run's folder: the settings, the file to read, fenk-sim on the pty linked as COM1.
+// A run's folder: the settings, the file to read, fenk-sim on the pty linked as `link`.
 struct SimulatorRun {
-  SimulatorRun() {
+  explicit SimulatorRun(std::string link = "COM1") : link(std::move(link)) {
     ParamBlock p = testing::image_round_trip_settings();
     dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
     dir.write_file("IMAGE.HEX", hex_image());
-    sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1"}, dir.path());
+    sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", this->link}, dir.path());
   }
   std::string sim_pty() const {
     char target[PATH_MAX];
-    ssize_t n = readlink(dir.file("COM1").c_str(), target, sizeof target - 1);
+    ssize_t n = readlink(dir.file(link).c_str(), target, sizeof target - 1);
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
   }
+  std::string link;
   testing::TempDir dir;
   std::unique_ptr<PtySession> sim;
+};
+
+// Runs only where `make windows-test` names the cross-built .exe.
+class WindowsBuildE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* set = std::getenv("TALVEROS_WINDOWS_EXE");
+    if (!set || !*set) GTEST_SKIP() << "TALVEROS_WINDOWS_EXE is not set (make windows-test runs this under Wine)";
+    exe = set;
+  }
+
+  // Starts the .exe with `program_args` under tools/wine-safe.sh with `ports` (its --com options),
+  // in the run's folder, and waits for the main menu's selection field. Leaves `t` empty, with the
+  // test skipped or failed, where there is none.
+  void start_under_wine(const SimulatorRun& run, const std::vector<std::string>& ports,
+                        const std::vector<std::string>& program_args, std::unique_ptr<PtySession>& t) {
+    std::vector<std::string> args;
+    const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
+    if (prefix && *prefix) args = {"--prefix", prefix};
+    args.insert(args.end(), ports.begin(), ports.end());
+    args.insert(args.end(), {"--", exe});
+    args.insert(args.end(), program_args.begin(), program_args.end());
+    auto session = std::make_unique<PtySession>(WINE_SAFE_SCRIPT, args, run.dir.path());
+    // Wine takes seconds to start (longer when it first makes its prefix).
+    if (!session->wait_until([](const testing::VtermScreen& v) { return v.contains("Auswahl:"); }, 180s)) {
+      int status = session->wait_exit(1s);
+      if (status == SKIPPED) GTEST_SKIP() << session->output();
+      FAIL() << "no main menu under Wine (status " << status << ")\n" << session->screen().all() << "\n"
+             << session->output();
+    }
+    t = std::move(session);
+  }
+
+  std::string exe;
 };
 
 // Sends keys and waits for text on the screen; the screen goes into the failure message.
@@ -67,9 +104,8 @@ void step(PtySession& t, std::string_view keys, std::string_view text, std::chro
   ASSERT_TRUE(t.wait_for_text(text, wait)) << keys << " -> " << text << "\n" << t.screen().all();
 }
 
-// The steps from the main menu to the quit; every wait is for the screen's contents.
-void run_steps(PtySession& t, std::chrono::milliseconds wait) {
-  const testing::VtermScreen& screen = t.screen();
+// The whole main menu is on the screen.
+void wait_for_main_menu(PtySession& t, std::chrono::milliseconds wait) {
   // Wine's console need not draw the picture in the program's order: the frame's corners and the
   // menu may come after the selection field.
   ASSERT_TRUE(t.wait_until(
@@ -78,7 +114,13 @@ void run_steps(PtySession& t, std::chrono::milliseconds wait) {
                v.contains("HAUPTMENUE") && v.contains("1 = Remote-Control VANDO FENK");
       },
       wait))
-      << screen.all();
+      << t.screen().all();
+}
+
+// The steps from the main menu to the quit; every wait is for the screen's contents.
+void run_steps(PtySession& t, std::chrono::milliseconds wait) {
+  const testing::VtermScreen& screen = t.screen();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(t, wait));
   EXPECT_EQ(screen.text(1, 1, 2), "╔═");
   EXPECT_EQ(screen.text(1, 79, 1), "╗");
   EXPECT_EQ(screen.text(25, 1, 1), "╚");
@@ -110,11 +152,7 @@ void run_steps(PtySession& t, std::chrono::milliseconds wait) {
   t.send("J");
 }
 
-TEST(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
-  const char* exe = std::getenv("TALVEROS_WINDOWS_EXE");
-  if (!exe || !*exe) GTEST_SKIP() << "TALVEROS_WINDOWS_EXE is not set (make windows-test runs this under Wine)";
-  const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
-
+TEST_F(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
   SimulatorRun linux_run;
   ASSERT_TRUE(linux_run.sim->wait_for_text("bereit")) << linux_run.sim->screen().all();
   {
@@ -126,24 +164,44 @@ TEST(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
 
   SimulatorRun windows_run;
   ASSERT_TRUE(windows_run.sim->wait_for_text("bereit")) << windows_run.sim->screen().all();
-  std::vector<std::string> args;
-  if (prefix && *prefix) args = {"--prefix", prefix};
-  args.insert(args.end(), {"--com1", windows_run.sim_pty(), "--", exe});
-  PtySession t(WINE_SAFE_SCRIPT, args, windows_run.dir.path());
-  // Wine takes seconds to start (longer when it first makes its prefix).
-  if (!t.wait_until([](const testing::VtermScreen& v) { return v.contains("Auswahl:"); }, 180s)) {
-    int status = t.wait_exit(1s);
-    if (status == SKIPPED) GTEST_SKIP() << t.output();
-    FAIL() << "no main menu under Wine (status " << status << ")\n" << t.screen().all() << "\n" << t.output();
-  }
-  ASSERT_NO_FATAL_FAILURE(run_steps(t, 20s));
-  EXPECT_NE(t.wait_exit(30s), -1) << "the program did not end under Wine";
+  std::unique_ptr<PtySession> t;
+  start_under_wine(windows_run, {"--com1", windows_run.sim_pty()}, {}, t);
+  if (!t) return;
+  ASSERT_NO_FATAL_FAILURE(run_steps(*t, 20s));
+  EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
 
   const std::string image = hex_image();
   EXPECT_TRUE(linux_run.dir.read_file("BACK.HEX") == image) << "the Linux build's file came back changed";
   EXPECT_TRUE(windows_run.dir.read_file("BACK.HEX") == image) << "the Windows build's file came back changed";
   EXPECT_TRUE(windows_run.dir.read_file("PARAME.T21") == linux_run.dir.read_file("PARAME.T21"))
       << "the two builds saved different settings";
+}
+
+// The FENK on COM7 alone, COM1 leading nowhere: only --com1 COM7 reaches it.
+TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
+  SimulatorRun run("COM7");
+  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
+  std::unique_ptr<PtySession> t;
+  start_under_wine(run, {"--com", "7", run.sim_pty()}, {"--com1", "COM7"}, t);
+  if (!t) return;
+  const testing::VtermScreen& screen = t->screen();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(*t, 20s));
+
+  t->send("1");
+  ASSERT_TRUE(t->wait_until(
+      [](const testing::VtermScreen& v) {
+        return (v.contains("Typ-Adressbereich: 00000 - 07FFF") && v.contains("Schaltkreis-Typ:   AM27C256")) ||
+               v.contains("REMOTE CONTROL unterbrochen !");
+      },
+      20s))
+      << screen.all();
+  ASSERT_FALSE(screen.contains("REMOTE CONTROL unterbrochen !")) << screen.all();
+  EXPECT_EQ(screen.text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+
+  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "HAUPTMENUE", 20s));
+  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
+  t->send("J");
+  EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
 }
 
 }  // namespace
