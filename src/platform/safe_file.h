@@ -40,8 +40,6 @@ class SafeFileWriter {
 
   // The reason of the first failure as an errno value; 0 while everything has worked.
   int error() const { return error_; }
-  // Whether the file is written in place (no temporary file could be created beside it).
-  bool in_place() const { return in_place_; }
 
   static constexpr size_t MAX_PATH_BYTES = 4096;
 

@@ -63,7 +63,6 @@ class InMemorySerialDevice {
   // What the PC sent, in order.
   const std::string& sent_by_pc() const { return sent_; }
   void clear_sent() { sent_.clear(); }
-  int configured_baud() const { return baud_; }
   int opens() const { return opens_; }
   // How often the PC's port waited (each wait is a wake-up of the program).
   int waits() const { return waits_; }
