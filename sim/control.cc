@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace fenk {
@@ -31,6 +32,13 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   } else if (a == "unplug") return ControlResult::UNPLUG;
   else if (a == "plug") return ControlResult::PLUG;
   else if (a == "quit") return ControlResult::QUIT;
+  else if (a == "ram" && b == "save" && !c.empty()) {
+    // The whole RAM into a file, for a test to compare with what was sent.
+    std::FILE* f = std::fopen(c.c_str(), "wb");
+    if (!f) return ControlResult::UNKNOWN;
+    bool written = std::fwrite(core.ram().data(), 1, core.ram().size(), f) == core.ram().size();
+    if (std::fclose(f) != 0 || !written) return ControlResult::UNKNOWN;
+  }
   else return ControlResult::UNKNOWN;
   return ControlResult::DONE;
 }

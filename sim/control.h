@@ -14,6 +14,7 @@
 //                               its pty, so the PC's output backs up; in-process the port's CTS
 //                               reads low)
 //   unplug | plug               (fenk-sim only) the device disappears / comes back
+//   ram save FILE               the whole RAM into FILE (to compare with what was sent)
 //   quit
 #pragma once
 

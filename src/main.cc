@@ -11,6 +11,7 @@
 #include "app/main_loop.h"
 #include "app/run_trace.h"
 #include "app/startup.h"
+#include "batch/batch_main.h"
 #include "app/settings_file.h"
 #include "platform/exit_signals.h"
 #include "platform/program_terminal.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   // terminal is touched.
   const CommandLine command = parse_command_line(argc, argv);
   if (std::optional<int> done = run_command_line_actions(command, stdout, stderr)) return *done;
+  // Without the screen: the steps of the command line, then the exit code.
+  if (command.action == CommandAction::BATCH) return run_batch(command);
   // The link opens COM1/COM2 through the system's serial driver, the named devices where given.
   static std::unique_ptr<SerialOpener> serial_opener = make_serial_opener(command.ports);
   serial_link().use_opener(serial_opener.get());

@@ -16,6 +16,10 @@ CommandLine failure(std::string message) {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine c;
+  // A run without the screen takes the steps and their options itself; only the ports and the
+  // trace are the program's.
+  bool batch = false;
+  for (const std::string& a : args) batch = batch || a == "--batch";
   bool help = false, version = false, list_ports = false;
   bool com1_seen = false, com2_seen = false, trace_seen = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -48,6 +52,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       *target = value;
       continue;
     }
+    if (batch) {
+      if (args[i] != "--batch") c.batch_args.push_back(args[i]);
+      continue;
+    }
     if (inline_value) return failure(option + " nimmt keinen Wert.");
     if (option == "--help") help = true;
     else if (option == "--version") version = true;
@@ -55,7 +63,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     else if (option.rfind("-", 0) == 0 && option.size() > 1) return failure("Unbekannte Option: " + option);
     else return failure("Unerwartetes Argument: " + option);
   }
-  if (help) c.action = CommandAction::HELP;
+  if (batch) c.action = CommandAction::BATCH;
+  else if (help) c.action = CommandAction::HELP;
   else if (version) c.action = CommandAction::VERSION;
   else if (list_ports) c.action = CommandAction::LIST_PORTS;
   return c;
@@ -69,6 +78,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text(const std::string& port_rules) {
   return "Aufruf: talveros [--com1 PORT] [--com2 PORT] [--trace DATEI]\n"
+         "        talveros --batch [--com1 PORT] [--com2 PORT] [--trace DATEI] [Optionen] SCHRITT ...\n"
          "        talveros --list-ports | --help | --version\n"
          "\n"
          "TALVEROS bereitet Daten fuer EPROMs vor und steuert den Programmer FENK ueber eine\n"
@@ -79,6 +89,7 @@ std::string usage_text(const std::string& port_rules) {
          "  --com2 PORT    das Geraet hinter COM2 fuer diesen Lauf\n"
          "  --trace DATEI  alles, was zwischen TALVEROS und dem FENK laeuft, an DATEI anhaengen\n"
          "                 (Zeit in ms, Richtung, Bytes als Text; Format im README)\n"
+         "  --batch        ohne Bildschirm: die Schritte der Reihe nach ('talveros --batch --help')\n"
          "  --list-ports   die seriellen Schnittstellen dieses Rechners auflisten\n"
          "  --help         diese Hilfe\n"
          "  --version      die Version\n"

@@ -9,13 +9,16 @@
 
 namespace talveros {
 
-enum class CommandAction { RUN, HELP, VERSION, LIST_PORTS, FAIL };
+enum class CommandAction { RUN, HELP, VERSION, LIST_PORTS, FAIL, BATCH };
 
 struct CommandLine {
   CommandAction action = CommandAction::RUN;
   PortNames ports;
   std::string trace_file;  // empty: no trace
   std::string error;       // the message when action is FAIL
+  // With --batch: the steps and their options as given (everything but --batch and the port and
+  // trace options), for the batch's own parser (batch/batch_plan.h).
+  std::vector<std::string> batch_args;
 };
 
 // args are the arguments after the program name.

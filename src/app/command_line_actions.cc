@@ -15,7 +15,8 @@ std::optional<int> run_command_line_actions(const CommandLine& command, std::FIL
     case CommandAction::HELP: std::fputs(usage_text(port_rules_text()).c_str(), out); return 0;
     case CommandAction::VERSION: std::fputs(version_text().c_str(), out); return 0;
     case CommandAction::LIST_PORTS: std::fputs(format_port_list(list_serial_ports()).c_str(), out); return 0;
-    case CommandAction::RUN: break;
+    case CommandAction::RUN:
+    case CommandAction::BATCH: break;
   }
   for (const std::string* name : {&command.ports.com1, &command.ports.com2}) {
     if (name->empty()) continue;

@@ -36,9 +36,13 @@ void clamp_to_buffer(ParamBlock& p, int32_t buffer_size) {
 
 void fill_range(ParamBlock& p, uint8_t value) {
   show_message("Pufferspeicher wird initialisiert, bitte warten...");
-  int32_t from = std::max<int32_t>(p.buf_start, 0);
-  int32_t to = std::min<int32_t>(p.buf_end, pc_buffer.size() - 1);
-  if (from <= to) std::fill(pc_buffer.data() + from, pc_buffer.data() + to + 1, value);
+  fill_buffer(pc_buffer, p.buf_start, p.buf_end, value);
+}
+
+void fill_buffer(PcBuffer& buffer, int32_t first, int32_t last, uint8_t value) {
+  int32_t from = std::max<int32_t>(first, 0);
+  int32_t to = std::min<int32_t>(last, buffer.size() - 1);
+  if (from <= to) std::fill(buffer.data() + from, buffer.data() + to + 1, value);
 }
 
 }  // namespace talveros

@@ -10,14 +10,31 @@
 
 namespace talveros {
 
+// Where the writes into the buffer went while a tally is handed in (a file load that reports
+// what it stored).
+struct StoreTally {
+  int32_t lowest = -1;
+  int32_t highest = -1;
+  int64_t stores = 0;
+  void note(int32_t address) {
+    if (lowest < 0 || address < lowest) lowest = address;
+    if (address > highest) highest = address;
+    ++stores;
+  }
+};
+
 class PcBuffer {
  public:
   int32_t size() const { return size_; }
   bool contains(int32_t address) const { return address >= 0 && address < size_; }
   uint8_t read(int32_t address) const { return contains(address) ? bytes_[address] : 0; }
   void write(int32_t address, uint8_t value) {
-    if (contains(address)) bytes_[address] = value;
+    if (!contains(address)) return;
+    bytes_[address] = value;
+    if (tally_) tally_->note(address);
   }
+  // nullptr: no tally.
+  void tally_stores(StoreTally* tally) { tally_ = tally; }
   // Direct access for bulk operations over a range already checked with contains().
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
@@ -32,6 +49,7 @@ class PcBuffer {
   };
   std::unique_ptr<uint8_t[], FreeDeleter> bytes_;
   int32_t size_ = 0;
+  StoreTally* tally_ = nullptr;
 };
 
 // Brings a loaded record into line with the buffer: buf_end at most buffer_size - 1, edit_top and
@@ -42,5 +60,7 @@ void clamp_to_buffer(ParamBlock& p, int32_t buffer_size);
 
 // Fills the working range with value (clipped to the buffer), after showing the wait message.
 void fill_range(ParamBlock& p, uint8_t value);
+// The same without the message: first..last, clipped to the buffer.
+void fill_buffer(PcBuffer& buffer, int32_t first, int32_t last, uint8_t value);
 
 }  // namespace talveros

@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/screen.h"
 #include "remote/device_text.h"
+#include "remote/function_steps.h"
 #include "remote/remote_link.h"
 #include "remote/commands.h"
 #include "remote/replies.h"
@@ -48,7 +49,7 @@ void paint_error_details(const ParamBlock& p) {
 }
 
 void show_error_details(ParamBlock& p) {
-  if (!remote_memory_read(p, CMD_READ_ERROR_DETAILS, ERROR_DETAILS_WINDOW_END)) return;
+  if (!fetch_error_details(p)) return;
   paint_error_details(p);
 }
 

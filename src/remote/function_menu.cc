@@ -20,34 +20,6 @@
 namespace talveros {
 namespace {
 
-constexpr const char* COMPARE_FAILED = "Datenvergleichsfehler !";
-constexpr const char VCC_KINDS[] =
-    "LDatenvergleichsfehler bei unterem Vcc-Grenzwert !\0"
-    "HDatenvergleichsfehler bei oberem Vcc-Grenzwert !\0";
-constexpr const char PROGRAM_KINDS[] =
-    "LDatenvergleichsfehler bei unterem Vcc-Grenzwert !\0"
-    "HDatenvergleichsfehler bei oberem Vcc-Grenzwert !\0"
-    "TFehler Illegal-Bit-Test !\0"
-    "RDatenvergleichsfehler (Lesen nach Programmieren) !\0";
-constexpr const char ERASE_KINDS[] =
-    "ASchaltkreis nicht loeschbar !\0"
-    "SSchaltkreis nicht geloescht !\0";
-
-constexpr FunctionMember MEMBERS[] = {
-    {MENU_COPY, "Copy", FN_COPY, true, 0, COMPARE_FAILED, ""},
-    {MENU_BLANK, "Blank", FN_BLANK, false, 0, "Schaltkreis nicht geloescht !", ""},
-    {MENU_VERIFY, "Verify", FN_VERIFY, true, 0, COMPARE_FAILED, VCC_KINDS},
-    {MENU_ERASE, "Erase", FN_ERASE, false, 0, nullptr, ERASE_KINDS},
-    {MENU_PROGRAM, "Programmieren", FN_PROGRAM, true, 0, COMPARE_FAILED, PROGRAM_KINDS},
-    {MENU_FILL, "Fill", FN_FILL, true, 0, nullptr, ""},
-    {MENU_ADDSUM, "Additive Summe", FN_ADD_SUM, false, 2, nullptr, ""},
-    {MENU_CRCSUM, "Zyklische Summe", FN_CRC_SUM, false, 3, nullptr, ""},
-};
-
-// A failure on the chip of a member that has no message of its own: the wait message must not
-// stay as if the function were still running.
-constexpr const char* NOT_EXECUTED = "Funktion nicht ausgefuehrt !";
-
 constexpr const char* ESC_LINE = "ESC = Menue -> Remote-Control ";
 constexpr const char* RUN_LINE = "  1 = Funktion ausfuehren";
 
@@ -125,55 +97,13 @@ constexpr const char* BAD_RAM_START = "Falsche RAM-Startadresse eingegeben !";
 constexpr const char* BAD_CHIP_START = "Falsche Schaltkreis-Startadresse eingegeben !";
 constexpr const char* BAD_CHIP_END = "Falsche Schaltkreis-Endadresse eingegeben !";
 
-// Members with failure messages show the error details whatever the kind, also a kind they
-// have no message for.
-bool has_failure_messages(const FunctionMember& m) { return m.chip_failed || *m.kind_messages; }
-
 void report_chip_failure(ParamBlock& p, const FunctionMember& m) {
   const char* message = chip_failure_message(m, ErrorReport(p.response).failure_letter());
-  show_message(message ? message : NOT_EXECUTED);
+  show_message(message ? message : FUNCTION_NOT_EXECUTED);
   if (has_failure_messages(m)) show_error_details(p);
 }
 
 }  // namespace
-
-const FunctionMember* function_member(int id) {
-  for (const auto& m : MEMBERS)
-    if (m.id == id) return &m;
-  return nullptr;
-}
-
-const char* chip_failure_message(const FunctionMember& m, char kind) {
-  for (const char* k = m.kind_messages; *k; k += std::strlen(k) + 1)
-    if (k[0] == kind) return k + 1;
-  return m.chip_failed;
-}
-
-void build_function_line(ParamBlock& p, const FunctionMember& m) {
-  StatusBlockReply status(p);
-  put_line_template(p, LINE_FUNCTION);
-  char* l = p.param_line;
-  std::copy(status.ram_start().begin(), status.ram_start().end(), l + FUNCTION_RAM_START_AT);
-  std::copy(status.chip_start().begin(), status.chip_start().end(), l + FUNCTION_CHIP_START_AT);
-  std::copy(status.chip_end().begin(), status.chip_end().end(), l + FUNCTION_CHIP_END_AT);
-  p.param_to = static_cast<int16_t>(line_last(LINE_FUNCTION));
-  if (m.with_ram) {
-    l[FUNCTION_LETTER_AT] = m.letter;
-    p.param_from = FUNCTION_LETTER_AT;
-  } else {
-    l[FUNCTION_SHORT_FIRST] = m.letter;
-    p.param_from = FUNCTION_SHORT_FIRST;
-  }
-}
-
-void put_address_digits(ParamBlock& p, int at, std::string_view digits) {
-  char* field = p.param_line + at;
-  std::memset(field, '0', 5);
-  for (char d : digits.substr(0, 5)) {
-    std::memmove(field, field + 1, 4);
-    field[4] = d;
-  }
-}
 
 bool enter_address(ParamBlock& p, int at, int column, int row) {
   std::string digits = edit_hex_field(column, row, p, 5);
@@ -181,10 +111,8 @@ bool enter_address(ParamBlock& p, int at, int column, int row) {
   show_message("");
   put_at(column, row, line_field(p, at));
   console().flush();
-  // The short form's first index holds the comma in the long form and the letter in the short one.
-  bool with_ram = p.param_line[FUNCTION_SHORT_FIRST] == ',';
-  p.param_from = with_ram ? FUNCTION_LETTER_AT : FUNCTION_SHORT_FIRST;
-  p.param_to = static_cast<int16_t>(line_last(LINE_FUNCTION));
+  set_function_line_window(p);
+  bool with_ram = p.param_from == FUNCTION_LETTER_AT;
   if (!remote_send_line(p) || line_state != LINE_OK) return false;
   set_bold();
   put_at(22, 24, line_field(p, FUNCTION_CHIP_START_AT));
@@ -278,15 +206,9 @@ constexpr MenuKey WITHOUT_RAM_KEYS[] = {
     {.key = '?', .action = help<ID>},
 };
 
-constexpr bool member_with_ram(int id) {
-  for (const FunctionMember& m : MEMBERS)
-    if (m.id == id) return m.with_ram;
-  return false;
-}
-
 template <int ID>
 constexpr Menu function_menu() {
-  constexpr bool with_ram = member_with_ram(ID);
+  constexpr bool with_ram = function_member_with_ram(ID);
   return {
       .id = ID,
       .help = {ID},

@@ -28,10 +28,6 @@ constexpr int DIGIT_COLUMN = 39;
 constexpr int LIST_ROW = 10;
 constexpr int LIST_COLUMN = 3;
 
-constexpr const char* BYTE_NAMES[] = {"BYTE-WISE  ", "16B-BYTE0", "16B-BYTE1", "32B-BYTE0",
-                                      "32B-BYTE1",   "32B-BYTE2", "32B-BYTE3"};
-constexpr const char* WORD_NAMES[] = {"16B-WISE ", "32B-HALF0", "32B-HALF1"};
-
 void paint_list(const MenuScreen& screen) {
   Console& c = console();
   for (int i = 1; i <= screen.count; ++i) {
@@ -42,25 +38,6 @@ void paint_list(const MenuScreen& screen) {
 }
 
 }  // namespace
-
-char split_digit_of_name(const char* name) {
-  char last = name[8], first = name[0], eighth = name[7];
-  bool low_half = first == '1' || eighth == 'F';
-  switch (last) {
-    case 'E': return '0';
-    case '0': return low_half ? '1' : '3';
-    case '1': return low_half ? '2' : '4';
-    case '2': return '5';
-    case '3': return '6';
-    default: return 0;
-  }
-}
-
-const char* split_name(bool byte_list, char digit) {
-  int n = digit - '0';
-  if (byte_list) return n >= 0 && n <= 6 ? BYTE_NAMES[n] : nullptr;
-  return n >= 0 && n <= 2 ? WORD_NAMES[n] : nullptr;
-}
 
 bool split_default(ParamBlock& p, int row) {
   char digit = split_digit_of_name(StatusBlockReply(p).split_name().data());

@@ -7,6 +7,7 @@
 
 #include "app/menu_screen.h"
 #include "app/param_block.h"
+#include "remote/function_family.h"
 
 namespace talveros {
 
@@ -20,10 +21,6 @@ inline constexpr const char* SPLIT_NAME_PROBLEM = "Splitt-Funktion-Fehler !";
 inline constexpr const char* SPLIT_OFFER_PROBLEM =
     "Splitt-Auswahl nicht moeglich ( 0 oder 1 nicht vorhanden) ";
 
-// The digit a split name stands for, or 0 when the name is not one the FENK uses.
-char split_digit_of_name(const char* name9);
-// The name shown for a digit of the list in effect, or nullptr when the digit is not allowed.
-const char* split_name(bool byte_list, char digit);
 
 // Derives the default digit from the status block, writes it at column 39 of row and stores it
 // at param_line[1]. An unknown name shows "Splitt-Funktion-Fehler !" and stores '0' (the plain,

@@ -15,6 +15,7 @@
 #include "serial/transfer_lines.h"
 #include "serial/transfer_receive.h"
 #include "serial/transfer_send.h"
+#include "transfer/transfer_start.h"
 
 namespace talveros {
 
@@ -120,40 +121,19 @@ void show_beyond_buffer(const ParamBlock& p) {
   console().flush();
 }
 
-// A range taken from a settings file of a larger buffer (or made by hand) may lie outside the
-// buffer in effect; no transfer starts from such a range.
-bool send_range_in_buffer(const ParamBlock& p) {
-  int32_t start = p.xfer_send_start, end = p.xfer_send_end;
-  return start >= 0 && start <= end && end < p.buffer_size && end < pc_buffer.size();
-}
-
-bool receive_range_in_buffer(const ParamBlock& p) {
-  int64_t start = p.xfer_recv_dev_start, end = p.xfer_recv_dev_end, at = p.xfer_recv_buf_start;
-  int64_t size = std::min<int64_t>(p.buffer_size, pc_buffer.size());
-  return start >= 0 && start <= end && at >= 0 && at + (end - start) < size;
-}
-
-// The command that starts the transfer set up by the line just sent. False when the link broke.
-bool execute_transfer_command(ParamBlock& p) {
-  set_field_text(p.command_line, CMD_EXECUTE);
-  send_command(p);
-  return line_state != LINE_BREAK;
-}
-
 void key_send(ParamBlock& p) {
   if (!send_range_in_buffer(p)) {
     show_message("Sendebereich liegt ausserhalb des PC-Puffers !");
     return;
   }
-  build_input_line(p, address_digits(p.xfer_dev_start));
-  send_window(p, INPUT_LINE_LAST);
-  if (line_state != LINE_OK) {
-    show_message("FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau ! ");
-    return;
+  switch (start_send_to_fenk(p)) {
+    case TransferStart::LINE_REFUSED:
+      if (line_state == LINE_FAULT) show_message(ADDRESS_REFUSED_TEXT);
+      show_message("FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau ! ");
+      return;
+    case TransferStart::LINE_BROKEN: return;
+    case TransferStart::STARTED: run_transfer_send(p); return;
   }
-  if (!execute_transfer_command(p)) return;
-  transfer_start_pause();
-  run_transfer_send(p);
 }
 
 void key_send_start(ParamBlock& p) {
@@ -215,15 +195,14 @@ void key_receive(ParamBlock& p) {
     show_message("Empfangsbereich liegt ausserhalb des PC-Puffers !");
     return;
   }
-  build_output_line(p, address_digits(p.xfer_recv_dev_start), address_digits(p.xfer_recv_dev_end),
-                    address_digits(p.xfer_recv_buf_start));
-  send_window(p, OUTPUT_LINE_LAST);
-  if (line_state != LINE_OK) {
-    show_message("FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau ! ");
-    return;
+  switch (start_receive_from_fenk(p)) {
+    case TransferStart::LINE_REFUSED:
+      if (line_state == LINE_FAULT) show_message(ADDRESS_REFUSED_TEXT);
+      show_message("FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau ! ");
+      return;
+    case TransferStart::LINE_BROKEN: return;
+    case TransferStart::STARTED: run_transfer_receive(p); return;
   }
-  if (!execute_transfer_command(p)) return;
-  run_transfer_receive(p);
 }
 
 void key_receive_start(ParamBlock& p) {
@@ -359,13 +338,6 @@ void run_transfer_receive(ParamBlock& p) {
 }
 
 namespace {
-
-// The FENK's port 2 carries the transfers.
-bool route_to_transfer(ParamBlock& p) {
-  set_field_text(p.command_line, CMD_ROUTE_TRANSFER);
-  exchange_short(p);
-  return line_state != LINE_BREAK;
-}
 
 void paint_fields(ParamBlock& p) {
   paint_status_labels();

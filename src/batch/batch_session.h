@@ -1,0 +1,37 @@
+// The state of one run without the screen while its steps run, and the steps themselves. Each
+// step calls the same exchanges, transfers and file readers and writers as the menus; where a
+// menu paints or asks for a key, the step reports through the BatchReporter instead.
+#pragma once
+
+#include <string>
+
+#include "app/param_block.h"
+#include "batch/batch_plan.h"
+#include "batch/batch_reporter.h"
+
+namespace talveros {
+
+struct BatchSession {
+  ParamBlock& p;
+  const BatchPlan& plan;
+  BatchReporter& report;
+  // Where the menus would stand after the last step: the remote-control menu (its lists read and
+  // its status refreshed) or the transfer menu (its route sent). The next step enters its menu
+  // as a user would, with that menu's exchanges, only when it is not already there.
+  bool in_remote_control = false;
+  bool in_transfer_menu = false;
+};
+
+struct StepResult {
+  int code = BATCH_OK;  // BATCH_OK or the run's exit code
+  std::string text;     // the step's line after "step: "
+};
+
+// The text and exit code of a broken link (or of a stop request that gave a wait up).
+StepResult link_broken();
+
+StepResult run_file_step(BatchSession& s, const BatchStep& step);       // load, save, pcsum
+StepResult run_transfer_step(BatchSession& s, const BatchStep& step);   // send, receive
+StepResult run_remote_step(BatchSession& s, const BatchStep& step);     // chip, functions, sum
+
+}  // namespace talveros
