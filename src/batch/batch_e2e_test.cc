@@ -262,3 +262,71 @@ TEST_F(BatchE2E, ASignalEndsTheRunAndLeavesTheFenkIdle) {
 
 }  // namespace
 }  // namespace talveros
+
+namespace talveros {
+namespace {
+
+// The same functions through the menus and through --batch: fenk-sim logs every command line it
+// gets, and the two logs are the same, command for command.
+TEST(BatchAndMenusE2E, TheFenkGetsTheSameCommandsInTheSameOrder) {
+  auto sim_in = [](const testing::TempDir& dir) {
+    auto sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1", "--log", "sim.log"},
+                                            dir.path());
+    EXPECT_TRUE(sim->wait_for_text("bereit")) << sim->screen().all();
+    return sim;
+  };
+
+  testing::TempDir menus_dir;
+  auto menus_sim = sim_in(menus_dir);
+  {
+    PtySession t(TALVEROS_BINARY, {}, menus_dir.path());
+    ASSERT_TRUE(t.wait_for_text("Auswahl:")) << t.screen().all();
+    struct Key {
+      const char* keys;
+      const char* shown;
+    };
+    const Key keys[] = {
+        {"1", "Typ-Adressbereich: 00000 - 07FFF"},
+        {"5", "3 = Schaltkreis-Endadresse"},           // Blank
+        {"1", "Funktion ausgefuehrt !"},
+        {"8", "Splitt-Funktion:  BYTE-WISE"},          // Programmieren
+        {"1", "Funktion ausgefuehrt !"},
+        {"6", "Splitt-Funktion:  BYTE-WISE"},          // Verify
+        {"1", "Funktion ausgefuehrt !"},
+        {"A", "3 = Schaltkreis-Endadresse"},           // Additive Summe
+        {"1", "Additive  Summe ="},
+        {"B", "Zyklische Summe"},
+        {"1", "Zyklische Summe ="},
+        {"\x1b", "HAUPTMENUE"},
+        {"9", "FENK-RAM-Startadresse"},                // the transfer menu
+        {"1", "Senden beendet."},
+    };
+    for (const Key& k : keys) {
+      t.send(k.keys);
+      ASSERT_TRUE(t.wait_for_text(k.shown)) << k.keys << " -> " << k.shown << "\n" << t.screen().all();
+    }
+    t.send("\x1b");
+    ASSERT_TRUE(t.wait_for_text("HAUPTMENUE"));
+    t.send("\x1b");
+    ASSERT_TRUE(t.wait_for_text("Wollen Sie"));
+    t.send("J");
+    EXPECT_EQ(t.wait_exit(), 255);
+  }
+
+  testing::TempDir batch_dir;
+  auto batch_sim = sim_in(batch_dir);
+  std::string where = batch_dir.path();
+  CapturedRun run = testing::run_captured(TALVEROS_BINARY,
+                                          {"--batch", "--com1", "COM1", "blank", "program", "verify", "sum", "send"},
+                                          [where] { return chdir(where.c_str()) == 0; });
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+
+  std::string menus = menus_dir.read_file("sim.log"), batch = batch_dir.read_file("sim.log");
+  for (const char* line : {"\nB00000,07FFF\n", "\nP0,00000,00000,07FFF\n", "\nV0,00000,00000,07FFF\n",
+                           "\nA00000,07FFF\n", "\nK00000,07FFF\n", "\nY1,07284,07287\n", "\nI1,1,00000\n"})
+    EXPECT_NE(menus.find(line), std::string::npos) << line << " not in\n" << menus;
+  EXPECT_EQ(batch, menus);
+}
+
+}  // namespace
+}  // namespace talveros
