@@ -66,9 +66,22 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
   EXPECT_EQ(got.ports.of(2), "");
 }
 
+// With --batch the ports and the trace stay the program's; everything else is the batch's, in
+// its order (its own parser judges it).
+TEST(CommandLine, BatchHandsTheStepsOnAndKeepsThePorts) {
+  CommandLine got = parse_command_line(
+      std::vector<std::string>{"--com1", "/dev/ttyUSB0", "--batch", "--quiet", "load", "a.hex", "--trace=t.txt", "--help", "send"});
+  EXPECT_EQ(got.action, CommandAction::BATCH);
+  EXPECT_EQ(got.ports.com1, "/dev/ttyUSB0");
+  EXPECT_EQ(got.trace_file, "t.txt");
+  EXPECT_EQ(got.batch_args, (std::vector<std::string>{"--quiet", "load", "a.hex", "--help", "send"}));
+  EXPECT_EQ(parse_command_line(std::vector<std::string>{"--batch", "--com2"}).action, CommandAction::FAIL);
+  EXPECT_EQ(parse_command_line(std::vector<std::string>{"--bogus"}).batch_args.size(), 0u);
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndCarriesThePortRules) {
   std::string help = usage_text("RULES-OF-THIS-SYSTEM\n");
-  for (const char* option : {"--com1 PORT", "--com2 PORT", "--trace DATEI", "--list-ports", "--help", "--version", "PARAME.T21"})
+  for (const char* option : {"--com1 PORT", "--com2 PORT", "--trace DATEI", "--batch", "--list-ports", "--help", "--version", "PARAME.T21"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(help.find("RULES-OF-THIS-SYSTEM"), std::string::npos);
   EXPECT_EQ(version_text().rfind("TALVEROS ", 0), 0u);
