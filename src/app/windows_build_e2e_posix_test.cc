@@ -2,7 +2,8 @@
 // menu with its frame, an Intel-Hex file read, the remote start with the simulator's chip, one
 // device function, the buffer to the FENK RAM and back, the file written and the program quit.
 // Both runs must write the same file and the same PARAME.T21, byte for byte. A second run finds
-// the FENK on COM7 only, as a USB adapter on a Windows PC, named with --com1.
+// the FENK on COM7 only, as a USB adapter on a Windows PC, named with --com1. A third one runs
+// talveros.exe --batch without a console window's screen: load, chip, send, program, verify.
 //
 // Wine runs only through tools/wine-safe.sh (a private mount namespace from unshare -m in which
 // every /dev/ttyS* is covered by a bind mount of /dev/null, COM1 mapped to the simulator's pty);
@@ -21,6 +22,7 @@
 
 #include "app/param_block.h"
 #include "formats/intel_hex_records.h"
+#include "testing/captured_run.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
@@ -93,6 +95,20 @@ class WindowsBuildE2E : public ::testing::Test {
              << session->output();
     }
     t = std::move(session);
+  }
+
+  // The .exe with program_args under the wrapper in the run's folder, without a terminal, as a
+  // build script runs it.
+  testing::CapturedRun run_captured_under_wine(const SimulatorRun& run, const std::vector<std::string>& ports,
+                                               const std::vector<std::string>& program_args) {
+    std::vector<std::string> args;
+    const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
+    if (prefix && *prefix) args = {"--prefix", prefix};
+    args.insert(args.end(), ports.begin(), ports.end());
+    args.insert(args.end(), {"--", exe});
+    args.insert(args.end(), program_args.begin(), program_args.end());
+    std::string where = run.dir.path();
+    return testing::run_captured(WINE_SAFE_SCRIPT, args, [where] { return chdir(where.c_str()) == 0; }, 300s);
   }
 
   std::string exe;
@@ -202,6 +218,32 @@ TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
   ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
   t->send("J");
   EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
+}
+
+// talveros.exe --batch as a build on Windows calls it: the image into the FENK RAM and onto the
+// chip; exit code 0, the steps' lines, and the RAM holding the image.
+TEST_F(WindowsBuildE2E, TheBatchModeProgramsTheImageUnderWine) {
+  SimulatorRun run;
+  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
+  testing::CapturedRun r = run_captured_under_wine(
+      run, {"--com1", run.sim_pty()},
+      {"--batch", "--ram", "0", "load", "IMAGE.HEX", "chip", "M2716", "send", "program", "verify"});
+  if (r.exit_code == SKIPPED) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const char* line : {"load: Einlesen beendet. (Intel-Hex, 00000 - 007FF, 2048 Bytes gespeichert)",
+                           "chip: Schaltkreisauswahl ausgefuehrt ! Schaltkreis-Typ: M2716",
+                           "send: Senden beendet. (00000 - 007FF -> FENK-RAM 00000)",
+                           "program: Funktion ausgefuehrt !", "verify: Funktion ausgefuehrt !",
+                           "Ergebnis: alle Schritte ausgefuehrt."})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+
+  std::string saved = run.dir.file("ram.bin");
+  run.sim->send("ram save " + saved + "\r");
+  ASSERT_TRUE(run.sim->wait_for_text("ok ram save")) << run.sim->screen().all();
+  std::string expected;
+  for (unsigned at = 0; at < 0x800; ++at) expected += static_cast<char>((at * 13 + (at >> 7)) & 0xFF);
+  EXPECT_TRUE(run.dir.read_file("ram.bin").substr(0, 0x800) == expected) << "the FENK RAM does not hold the image";
 }
 
 }  // namespace

@@ -128,10 +128,12 @@ StepResult load(BatchSession& s, const BatchStep& step) {
   return {BATCH_OK, message + numbers};
 }
 
-// The S-record kind that holds the file addresses of the working range.
-FileFormat srecord_kind_for(uint64_t highest_address) {
-  if (highest_address <= 0xFFFF) return FileFormat::S1;
-  if (highest_address <= 0xFFFFFF) return FileFormat::S2;
+// The smallest S-record kind whose address field holds the file addresses of the working range,
+// each kind from its own offset (or --offset).
+FileFormat srecord_kind_for(const ParamBlock& p, const BatchStep& step, int32_t length) {
+  auto start = [&](int32_t offset) { return step.offset ? *step.offset : static_cast<uint32_t>(offset); };
+  if (static_cast<uint64_t>(start(p.s1_offset)) + length - 1 <= 0xFFFF) return FileFormat::S1;
+  if (static_cast<uint64_t>(start(p.s2_offset) & 0xFFFFFF) + length - 1 <= 0xFFFFFF) return FileFormat::S2;
   return FileFormat::S3;
 }
 
@@ -139,10 +141,7 @@ StepResult save(BatchSession& s, const BatchStep& step) {
   ParamBlock& p = s.p;
   FileFormat format = save_format(step);
   int32_t first = p.buf_start, last = p.buf_end;
-  if (format == FileFormat::SREC) {
-    uint64_t start = step.offset ? *step.offset : static_cast<uint32_t>(p.s3_offset);
-    format = srecord_kind_for(start + static_cast<uint64_t>(last - first));
-  }
+  if (format == FileFormat::SREC) format = srecord_kind_for(p, step, last - first + 1);
   uint32_t address = 0;
   switch (format) {
     case FileFormat::IHEX: address = step.offset ? *step.offset : static_cast<uint32_t>(p.intel_offset); break;
