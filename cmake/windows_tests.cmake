@@ -21,6 +21,8 @@ add_subdirectory(${TALVEROS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 set(TALVEROS_WIN32_TESTS
   sim/ram_records_test.cc
   src/app/command_line_test.cc
+  src/batch/batch_plan_test.cc
+  src/batch/chip_search_test.cc
   src/app/param_block_test.cc
   src/buffer/editor_window_test.cc
   src/formats/binary_file_test.cc

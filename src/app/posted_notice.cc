@@ -14,6 +14,12 @@ std::string& posted() {
 
 void post_notice(std::string text) { posted() = std::move(text); }
 
+std::string take_posted_notice() {
+  std::string text = std::move(posted());
+  posted().clear();
+  return text;
+}
+
 bool show_posted_notice() {
   if (posted().empty()) return false;
   // The menu waits for its key where it put the cursor (a prompt, a field): it goes back there.

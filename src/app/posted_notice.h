@@ -9,5 +9,8 @@ namespace talveros {
 void post_notice(std::string text);
 // Shows the notice posted last on the message line and forgets it; false when there was none.
 bool show_posted_notice();
+// The notice posted last, forgotten; empty when there was none (a run without the screen
+// reports it itself).
+std::string take_posted_notice();
 
 }  // namespace talveros

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/posted_notice.h"
 #include "app/run_trace.h"
 #include "app/settings_file.h"
 #include "batch/batch_plan.h"
@@ -63,6 +64,9 @@ int run_batch(const CommandLine& command) {
   int code = run_batch_plan(p, plan, report, stdin);
   serial_link().use_opener(nullptr);  // closes the port
   flush_run_trace();
+  // A trace file that could not be written is said once, on standard error.
+  std::string notice = take_posted_notice();
+  if (!notice.empty()) std::fprintf(stderr, "talveros: %s\n", notice.c_str());
   return code;
 }
 

@@ -3,6 +3,8 @@
 // menu paints or asks for a key, the step reports through the BatchReporter instead.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/param_block.h"
@@ -26,6 +28,13 @@ struct StepResult {
   int code = BATCH_OK;  // BATCH_OK or the run's exit code
   std::string text;     // the step's line after "step: "
 };
+
+// An address as the menus show it: five upper-case hexadecimal digits.
+inline std::string hex5(int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%05llX", static_cast<unsigned long long>(value));
+  return text;
+}
 
 // The text and exit code of a broken link (or of a stop request that gave a wait up).
 StepResult link_broken();

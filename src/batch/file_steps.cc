@@ -1,6 +1,5 @@
 // load, save and pcsum: the file readers and writers of the file menus on the PC buffer, with
 // the menus' texts, and what was loaded or written in numbers.
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -17,12 +16,6 @@
 
 namespace talveros {
 namespace {
-
-std::string hex5(int64_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%05" PRIX64, static_cast<uint64_t>(value));
-  return text;
-}
 
 // The format of a file to load, from its first characters: a record mark after blank lines
 // makes it Intel-Hex (':') or S-records ('S' and a digit), anything else is binary.

@@ -20,12 +20,6 @@
 namespace talveros {
 namespace {
 
-std::string hex5(int64_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%05lX", static_cast<unsigned long>(value));
-  return text;
-}
-
 std::string trimmed(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));

@@ -17,12 +17,6 @@ namespace {
 
 constexpr int32_t FENK_ADDRESS_END = 0xFFFFF;
 
-std::string hex5(int64_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%05lX", static_cast<unsigned long>(value));
-  return text;
-}
-
 // The progress of a transfer: the buffer address, how far through the range, and the time left
 // at the pace so far.
 Progress transfer_progress(BatchSession& s, const char* step, int32_t first, int32_t last) {
