@@ -75,18 +75,24 @@ class WindowsBuildE2E : public ::testing::Test {
     exe = set;
   }
 
-  // Starts the .exe with `program_args` under tools/wine-safe.sh with `ports` (its --com options),
-  // in the run's folder, and waits for the main menu's selection field. Leaves `t` empty, with the
-  // test skipped or failed, where there is none.
-  void start_under_wine(const SimulatorRun& run, const std::vector<std::string>& ports,
-                        const std::vector<std::string>& program_args, std::unique_ptr<PtySession>& t) {
+  // The wrapper's arguments: the test's prefix, the --com options, then the .exe and its own.
+  std::vector<std::string> wrapper_args(const std::vector<std::string>& ports,
+                                        const std::vector<std::string>& program_args) const {
     std::vector<std::string> args;
     const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
     if (prefix && *prefix) args = {"--prefix", prefix};
     args.insert(args.end(), ports.begin(), ports.end());
     args.insert(args.end(), {"--", exe});
     args.insert(args.end(), program_args.begin(), program_args.end());
-    auto session = std::make_unique<PtySession>(WINE_SAFE_SCRIPT, args, run.dir.path());
+    return args;
+  }
+
+  // Starts the .exe with `program_args` under tools/wine-safe.sh with `ports` (its --com options),
+  // in the run's folder, and waits for the main menu's selection field. Leaves `t` empty, with the
+  // test skipped or failed, where there is none.
+  void start_under_wine(const SimulatorRun& run, const std::vector<std::string>& ports,
+                        const std::vector<std::string>& program_args, std::unique_ptr<PtySession>& t) {
+    auto session = std::make_unique<PtySession>(WINE_SAFE_SCRIPT, wrapper_args(ports, program_args), run.dir.path());
     // Wine takes seconds to start (longer when it first makes its prefix).
     if (!session->wait_until([](const testing::VtermScreen& v) { return v.contains("Auswahl:"); }, 180s)) {
       int status = session->wait_exit(1s);
@@ -101,14 +107,9 @@ class WindowsBuildE2E : public ::testing::Test {
   // build script runs it.
   testing::CapturedRun run_captured_under_wine(const SimulatorRun& run, const std::vector<std::string>& ports,
                                                const std::vector<std::string>& program_args) {
-    std::vector<std::string> args;
-    const char* prefix = std::getenv("TALVEROS_WINEPREFIX");
-    if (prefix && *prefix) args = {"--prefix", prefix};
-    args.insert(args.end(), ports.begin(), ports.end());
-    args.insert(args.end(), {"--", exe});
-    args.insert(args.end(), program_args.begin(), program_args.end());
     std::string where = run.dir.path();
-    return testing::run_captured(WINE_SAFE_SCRIPT, args, [where] { return chdir(where.c_str()) == 0; }, 300s);
+    return testing::run_captured(WINE_SAFE_SCRIPT, wrapper_args(ports, program_args),
+                                 [where] { return chdir(where.c_str()) == 0; }, 300s);
   }
 
   std::string exe;
