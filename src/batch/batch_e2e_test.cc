@@ -104,6 +104,37 @@ TEST_F(BatchE2E, ABuildProgramsAndVerifiesTheImageAndTheFenkRamHoldsIt) {
 
   control("ram save " + dir.file("ram.bin"));
   EXPECT_EQ(dir.read_file("ram.bin").substr(0, 0x800), firmware());
+
+  // And back: the FENK RAM into the buffer and a file; --quiet leaves only the verdict.
+  CapturedRun back = batch({"--com1", "COM1", "--quiet", "--range", "0-7FF", "receive", "save", "back.bin"});
+  ASSERT_EQ(back.exit_code, 0) << back.out << back.err;
+  EXPECT_EQ(back.out, "Ergebnis: alle Schritte ausgefuehrt.\n");
+  EXPECT_EQ(dir.read_file("back.bin"), firmware());
+}
+
+// The options change the function line as the menu's keys would, each change sent at once; a
+// value the line holds already is not sent again. The automatic identification selects the socket's chip.
+TEST_F(BatchE2E, OptionsChangeTheFunctionLineAndChipAutoIdentifies) {
+  control("socket M27C64");
+  CapturedRun run = batch({"--com1", "COM1", "--ram", "100", "--chip-range", "0-3FF", "--split", "0", "chip", "auto",
+                           "verify", "blank"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(has(run.out, "chip: Automatische Schaltkreisauswahl ausgefuehrt ! Schaltkreis-Typ: M27C64  "
+                           "Typ-Adressbereich: 00000 - 01FFF\n"))
+      << run.out;
+  EXPECT_TRUE(has(run.out, "verify: Funktion ausgefuehrt ! (00000 - 003FF)\n")) << run.out;
+  EXPECT_TRUE(has(run.out, "blank: Funktion ausgefuehrt ! (00000 - 003FF)\n")) << run.out;
+  std::string log = commands_received();
+  EXPECT_TRUE(has(log, "\nV0,00000,00000,01FFF\nV0,00100,00000,01FFF\nV0,00100,00000,003FF\nN\n")) << log;
+  // The FENK keeps the range the verify line gave it: blank finds it there and sends it unchanged.
+  EXPECT_TRUE(has(log, "\nY1,071C3,071C3\nB00000,003FF\nN\n")) << log;
+}
+
+TEST_F(BatchE2E, PcsumGivesTheBuffersSumAndCrc32) {
+  dir.write_file("check.bin", "123456789");
+  CapturedRun run = batch({"load", "check.bin", "pcsum"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(has(run.out, "pcsum: Additive Summe = 01DD, CRC-32 = CBF43926 (00000 - 00008)\n")) << run.out;
 }
 
 TEST_F(BatchE2E, AFailureOnTheChipExitsOneWithTheMenusTextAndTheAddresses) {
