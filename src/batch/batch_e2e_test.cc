@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/param_block.h"
 #include "testing/captured_run.h"
 #include "testing/external_tool.h"
 #include "testing/pty_session.h"
@@ -128,6 +129,21 @@ TEST_F(BatchE2E, OptionsChangeTheFunctionLineAndChipAutoIdentifies) {
   EXPECT_TRUE(has(log, "\nV0,00000,00000,01FFF\nV0,00100,00000,01FFF\nV0,00100,00000,003FF\nN\n")) << log;
   // The FENK keeps the range the verify line gave it: blank finds it there and sends it unchanged.
   EXPECT_TRUE(has(log, "\nY1,071C3,071C3\nB00000,003FF\nN\n")) << log;
+}
+
+// PARAME.T21 gives the defaults (here the FENK RAM start of a send) and stays as it was.
+TEST_F(BatchE2E, TheSettingsFileGivesTheDefaultsAndIsNeverWritten) {
+  ParamBlock p;
+  set_defaults(p);
+  p.xfer_dev_start = 0x200;
+  const std::string settings(reinterpret_cast<const char*>(&p), sizeof p);
+  dir.write_file("PARAME.T21", settings);
+  dir.write_file("fw.hex", intel_hex(firmware()));
+  CapturedRun run = batch({"--com1", "COM1", "load", "fw.hex", "send"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(has(run.out, "send: Senden beendet. (00000 - 007FF -> FENK-RAM 00200)\n")) << run.out;
+  EXPECT_TRUE(has(commands_received(), "\nI1,1,00200\n")) << commands_received();
+  EXPECT_EQ(dir.read_file("PARAME.T21"), settings);
 }
 
 TEST_F(BatchE2E, PcsumGivesTheBuffersSumAndCrc32) {
