@@ -15,9 +15,6 @@ void install_stop_request();
 // 0 while nobody asked to stop; otherwise the exit code the shell expects (130 for SIGINT and
 // Ctrl-C, 143 for SIGTERM and a closed console, 129 for SIGHUP).
 int stop_requested();
-// Notes a request as the handler does (tests, and the end of standard input in the
-// production loop's question).
-void request_stop(int exit_code);
 // The request as the link's waits see it: a "key" (ESC) is pending once a stop was requested,
 // and the wake source wakes every wait at that moment.
 KeyWatch& stop_key_watch();

@@ -65,8 +65,6 @@ void install_stop_request() {
 
 int stop_requested() { return g_stop_code; }
 
-void request_stop(int exit_code) { note_stop(exit_code); }
-
 KeyWatch& stop_key_watch() {
   static StopWatch watch;
   return watch;

@@ -51,8 +51,6 @@ void install_stop_request() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 int stop_requested() { return g_stop_code.load(); }
 
-void request_stop(int exit_code) { note_stop(exit_code); }
-
 KeyWatch& stop_key_watch() {
   static StopWatch watch;
   return watch;
