@@ -98,7 +98,8 @@ std::string usage_text(const std::string& port_rules) {
          "\n"
          "Die Angaben --com1/--com2 gelten nur fuer diesen Lauf; PARAME.T21 aendern sie nicht.\n"
          "Eine unbekannte Option oder ein Port, den es nicht gibt, beendet TALVEROS mit\n"
-         "Exit-Code 2, bevor der Bildschirm benutzt wird; sonst endet TALVEROS mit 255.\n";
+         "Exit-Code 2, bevor der Bildschirm benutzt wird; sonst endet TALVEROS mit 255\n"
+         "(--batch hat eigene Exit-Codes: 'talveros --batch --help').\n";
 }
 
 std::string version_text() { return std::string("TALVEROS ") + TALVEROS_VERSION + "\n"; }
