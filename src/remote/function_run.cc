@@ -3,9 +3,6 @@
 #include "app/app_state.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
-#include "remote/remote_link.h"
-#include "remote/commands.h"
-#include "remote/replies.h"
 
 namespace talveros {
 

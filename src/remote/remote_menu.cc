@@ -4,11 +4,8 @@
 #include "app/menu.h"
 #include "app/menu_ids.h"
 #include "app/screen.h"
-#include "remote/chip_lists.h"
-#include "remote/commands.h"
 #include "remote/remote_session.h"
 #include "remote/status_query.h"
-#include "serial/command_exchange.h"
 
 namespace talveros {
 
