@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "formats/file_menu_test_support.h"
 #include "platform/file_services_posix.h"
+#include "testing/console_list.h"
 #include "testing/child_process.h"
 
 namespace talveros {
@@ -26,7 +27,7 @@ TEST_F(FileMenuOutput, SystemConsoleNamedInTheSettingsFileIsRefused) {
   ASSERT_EQ(openpty(&master, &slave, console_name, nullptr, nullptr), 0);
   close(slave);
   fcntl(master, F_SETFL, O_NONBLOCK);
-  dir.write_file("consoles", std::string(console_name + 5) + "          -W- (EC p  )    136:0\n");
+  dir.write_file("consoles", testing::console_line_for(console_name));
   set_output_consoles_file(dir.file("consoles"));
 
   ParamBlock saved;
