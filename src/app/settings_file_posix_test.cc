@@ -272,5 +272,71 @@ TEST_F(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
   }
 }
 
+// A read-only PARAME.T21 (no write bit for its user, as chmod a-w leaves it) is not replaced,
+// though the directory would allow the rename: the save fails with EACCES, the old file stays whole
+// with its inode, and nothing is left beside it. As root, who may write anything, a file counts as
+// read-only when nobody at all may write it. The user cases run as nobody when the test is root.
+TEST_F(SettingsFilePosix, ReadOnlyFileIsNotReplaced) {
+  const bool root = geteuid() == 0;
+  constexpr uid_t NOBODY = 65534;
+  enum Runner { AS_ROOT, AS_USER };
+  enum Owner { THE_RUNNER, SOMEONE_ELSE };
+  const struct {
+    const char* name;
+    Runner runner;
+    Owner owner;
+    mode_t mode;
+    int result;
+  } cases[] = {
+      {"root, a file nobody may write", AS_ROOT, THE_RUNNER, 0444, EACCES},
+      {"root, another user's file that only they may write", AS_ROOT, SOMEONE_ELSE, 0644, 0},
+      {"root, a file only its group may write", AS_ROOT, THE_RUNNER, 0464, 0},
+      {"a user's own read-only file", AS_USER, THE_RUNNER, 0444, EACCES},
+      {"a user's own file, writable", AS_USER, THE_RUNNER, 0644, 0},
+      {"another's file the user may not write", AS_USER, SOMEONE_ELSE, 0644, EACCES},
+      {"another's file anyone may write", AS_USER, SOMEONE_ELSE, 0666, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    if (c.runner == AS_ROOT && !root) continue;
+    if (c.owner == SOMEONE_ELSE && !root) continue;  // a file of another user needs root to make
+    const bool as_nobody = c.runner == AS_USER && root;
+    std::string base = dir.file("case" + std::to_string(n++));
+    ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+    const std::string file = base + "/PARAME.T21";
+    const std::string old = bytes_of(record(0x10));
+    write_to(file, old);
+    uid_t runner_uid = as_nobody ? NOBODY : geteuid();
+    uid_t owner = c.owner == THE_RUNNER ? runner_uid : (runner_uid == 0 ? NOBODY : 0);
+    if (as_nobody) {
+      ASSERT_EQ(chown(base.c_str(), NOBODY, NOBODY), 0);
+    }
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), owner, owner == 0 ? 0 : NOBODY), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    int result = testing::run_in_child([&] {
+      if (as_nobody && !testing::drop_root()) return 254;
+      if (chdir(base.c_str()) != 0) return 253;
+      return save_settings(record(0x20));
+    });
+    ASSERT_LT(result, 253) << c.name << ": cannot change to the user nobody or into the directory";
+    EXPECT_EQ(result, c.result) << c.name;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    if (c.result != 0) {
+      EXPECT_EQ(read_from(file), old) << c.name;
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    } else {
+      EXPECT_EQ(read_from(file), bytes_of(record(0x20))) << c.name;
+      EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    }
+    EXPECT_EQ(entries(base), std::vector<std::string>{"PARAME.T21"}) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace talveros
