@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/safe_file.h"
+#include "platform/safe_file_posix.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
@@ -62,13 +63,22 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-class SettingsFilePosix : public ::testing::Test {
+// Every guarantee holds both ways a save can take: through an unnamed temporary file (Linux) and
+// through a named one (systems without unnamed files).
+class SettingsFilePosix : public ::testing::TestWithParam<bool> {
  protected:
-  void TearDown() override { set_temp_name_source(nullptr); }
+  void SetUp() override { set_unnamed_temporary_files(GetParam()); }
+  void TearDown() override {
+    set_temp_name_source(nullptr);
+    set_unnamed_temporary_files(true);
+  }
   testing::TempDir dir;
 };
 
-TEST_F(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
+INSTANTIATE_TEST_SUITE_P(BothWays, SettingsFilePosix, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
   const struct {
     const char* name;
     std::vector<std::pair<const char*, const char*>> links;  // link, what it points to
@@ -111,7 +121,7 @@ TEST_F(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
 
 // A FIFO or a device of that name is never opened (opening one can block, or reach hardware): it
 // counts as missing at start-up, and the save leaves it as it is.
-TEST_F(SettingsFilePosix, NoRegularFileIsNeitherOpenedNorReplaced) {
+TEST_P(SettingsFilePosix, NoRegularFileIsNeitherOpenedNorReplaced) {
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
   bool have_device = mknod("device", S_IFCHR | 0644, makedev(1, 3)) == 0;  // like /dev/null
   if (!have_device) std::printf("no device node can be made here: the device case is left out\n");
@@ -156,7 +166,7 @@ uint64_t next_planted() { return ++planted_sequence; }
 
 // Names under which another user planted a symlink or a FIFO are never opened: the old fixed
 // name of the temporary file and the first names the writer will try.
-TEST_F(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
+TEST_P(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
   dir.write_file("victim", "precious");
   ASSERT_EQ(symlink("victim", ".PARAME.T21.tmp"), 0);
   char first[SafeFileWriter::MAX_PATH_BYTES], second[SafeFileWriter::MAX_PATH_BYTES];
@@ -187,7 +197,7 @@ TEST_F(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
 
 // Two copies quitting in one directory: every save succeeds, and whoever looks at PARAME.T21 at
 // any moment finds one whole record.
-TEST_F(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
+TEST_P(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
   const std::string a = bytes_of(record(0x111)), b = bytes_of(record(0x222));
   ASSERT_EQ(save_settings(record(0x111)), 0);
   std::atomic<bool> done{false};
@@ -214,7 +224,7 @@ TEST_F(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
 
 // A directory the user may not write to, with a PARAME.T21 they may write: saved in place (a
 // longer old file is cut to the record). One they may not write either: the old file stays.
-TEST_F(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
+TEST_P(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
   const bool root = geteuid() == 0;
   const struct {
     bool file_writable;
@@ -245,7 +255,7 @@ TEST_F(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
 
 // Whatever fails, the old file stays whole, the failure is reported, and no temporary file is
 // left behind: a full disk, and a rename that cannot replace the entry (a directory of that name).
-TEST_F(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
+TEST_P(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
   const struct {
     const char* name;
     bool directory;  // PARAME.T21 is one; else a full disk
@@ -276,7 +286,7 @@ TEST_F(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
 // though the directory would allow the rename: the save fails with EACCES, the old file stays whole
 // with its inode, and nothing is left beside it. As root, who may write anything, a file counts as
 // read-only when nobody at all may write it. The user cases run as nobody when the test is root.
-TEST_F(SettingsFilePosix, ReadOnlyFileIsNotReplaced) {
+TEST_P(SettingsFilePosix, ReadOnlyFileIsNotReplaced) {
   const bool root = geteuid() == 0;
   constexpr uid_t NOBODY = 65534;
   enum Runner { AS_ROOT, AS_USER };

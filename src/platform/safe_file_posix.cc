@@ -23,6 +23,7 @@ constexpr size_t MAX_BASE_IN_TEMP = 200;
 
 std::atomic<uint64_t> name_counter{0};
 std::atomic<TempNameSource> name_source{nullptr};
+std::atomic<bool> unnamed_allowed{true};
 
 uint64_t mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -151,6 +152,8 @@ int link_unnamed(int fd, const char* path) {
 
 void set_temp_name_source(TempNameSource source) { name_source.store(source); }
 
+void set_unnamed_temporary_files(bool allowed) { unnamed_allowed.store(allowed); }
+
 bool temp_name_beside(const char* target, uint64_t random, char* out, size_t capacity) {
   static constexpr char DIGITS[] = "abcdefghijklmnopqrstuvwxyz234567";
   size_t dir = dir_length(target);
@@ -211,7 +214,7 @@ bool SafeFileWriter::begin(const char* path) {
   // Best without a name: until commit gives it one, nothing is left behind whatever ends the program.
   char dir[CAP];
   directory_of(target_, dir);
-  fd = ::open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed_allowed.load()) fd = ::open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   unnamed_ = fd >= 0;
   if (fd < 0) {
     // No unnamed files here (an older kernel, a file system without them): a name of its own,

@@ -8,4 +8,8 @@ namespace talveros {
 // Async-signal-safe; a save that goes on after this fails at its commit.
 void remove_pending_temporary_files();
 
+// For tests of the named way on a system that has unnamed files: false makes every save use a
+// named temporary file; true (the default) uses unnamed ones where the system offers them.
+void set_unnamed_temporary_files(bool allowed);
+
 }  // namespace talveros
