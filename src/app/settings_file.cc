@@ -22,7 +22,9 @@ const char* settings_save_failure_line(int error) {
     case EPERM: return "TALVEROS: PARAME.T21 nicht gespeichert (schreibgeschuetzt), die Datei bleibt wie sie war.\n";
     case EROFS: return "TALVEROS: PARAME.T21 nicht gespeichert (Dateisystem nur lesbar), die Datei bleibt wie sie war.\n";
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG: return "TALVEROS: PARAME.T21 nicht gespeichert (Datentraeger voll), die Datei bleibt wie sie war.\n";
     case EISDIR: return "TALVEROS: PARAME.T21 nicht gespeichert (ein Verzeichnis dieses Namens), es bleibt wie es war.\n";
     case ENOTSUP: return "TALVEROS: PARAME.T21 nicht gespeichert (keine regulaere Datei), sie bleibt wie sie war.\n";
