@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/param_block.h"
 #include "testing/pty_session.h"
@@ -147,9 +146,7 @@ TEST_F(TalverosE2E, ReadOnlySettingsFileIsKeptAndTheQuitSaysSo) {
     EXPECT_TRUE(closing != std::string::npos && said > closing) << "the line comes after the screen is put back";
     EXPECT_EQ(s->output().find(line, said + 1), std::string::npos) << "said once";
     EXPECT_EQ(dir.read_file("PARAME.T21"), record);
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"PARAME.T21"});
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"PARAME.T21"});
   }
 }
 

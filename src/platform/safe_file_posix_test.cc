@@ -10,8 +10,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,6 @@
 
 namespace talveros {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool system_has_unnamed_files() {
   int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -72,18 +63,18 @@ class SafeFileSignals : public ::testing::Test {
 TEST_F(SafeFileSignals, UnnamedTemporaryFileLeavesNothingEvenAfterKill9) {
   if (!system_has_unnamed_files()) GTEST_SKIP() << "this file system has no unnamed files (O_TMPFILE)";
   for (bool had_old : {true, false}) {
-    fs::remove("OUT.HEX");
+    std::remove("OUT.HEX");
     if (had_old) dir.write_file("OUT.HEX", "old");
-    const std::vector<std::string> before = entries(dir.path());
+    const std::vector<std::string> before = dir.entries();
     int listed_while_writing = testing::run_in_child([&] {
       SafeFileWriter writer;
       if (!writer.begin("OUT.HEX") || !writer.write(NEW_TEXT, sizeof NEW_TEXT - 1)) return 2;
-      if (entries(".") != before) return 1;
+      if (dir.entries() != before) return 1;
       raise(SIGKILL);
       return 3;
     });
     EXPECT_EQ(listed_while_writing, -1) << "had an old file: " << had_old << " (1: a name showed while writing)";
-    EXPECT_EQ(entries(dir.path()), before) << "had an old file: " << had_old;
+    EXPECT_EQ(dir.entries(), before) << "had an old file: " << had_old;
     if (had_old) {
       EXPECT_EQ(dir.read_file("OUT.HEX"), "old");
     }
@@ -113,12 +104,12 @@ TEST_F(SafeFileSignals, HandlersRemoveANamedTemporaryFileCutShort) {
         install_exit_signals(save_and_exit);
         SafeFileWriter writer;
         if (!writer.begin("OUT.HEX") || !writer.write(NEW_TEXT, sizeof NEW_TEXT - 1)) return 2;
-        if (entries(".").size() != (unnamed ? 1u : 2u)) return 3;  // the named file is there
+        if (dir.entries().size() != (unnamed ? 1u : 2u)) return 3;  // the named file is there
         raise(c.signal);
         return 4;
       });
       EXPECT_EQ(result, c.exit_code) << what;
-      EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.HEX"}) << what;
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.HEX"}) << what;
       EXPECT_EQ(dir.read_file("OUT.HEX"), c.content) << what;
     }
   }
@@ -139,7 +130,7 @@ TEST_F(SafeFileSignals, SecondSignalDuringTheHandlersSaveLeavesNothing) {
       return 4;
     });
     EXPECT_EQ(result, HANDLER_EXIT) << (unnamed ? "unnamed" : "named");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"OUT.HEX"}) << (unnamed ? "unnamed" : "named");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.HEX"}) << (unnamed ? "unnamed" : "named");
     EXPECT_EQ(dir.read_file("OUT.HEX"), HANDLER_TEXT) << (unnamed ? "unnamed" : "named");
   }
 }

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/command_line_actions.h"
 #include "platform/file_services.h"
 #include "platform/file_services_posix.h"
 #include "platform/printer_device.h"
 #include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
+#include "testing/captured_run.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -140,7 +140,8 @@ TEST_F(SystemConsole, RefusedAsPortOutputFilePrinterAndTrace) {
 }
 
 // On the command line the console, the own terminal and /dev/ptmx end the program before the
-// screen is touched, with exit code 2.
+// screen is touched, with exit code 2. (The program only looks the names up: even a broken check
+// would open no port before the remote-control menu.)
 TEST(NamedPortDevices, ConsoleOwnTerminalAndPtmxEndTheStartWithExitCode2) {
   const struct {
     const char* device;
@@ -152,20 +153,10 @@ TEST(NamedPortDevices, ConsoleOwnTerminalAndPtmxEndTheStartWithExitCode2) {
   };
   for (const auto& c : cases) {
     for (const char* option : {"--com1", "--com2"}) {
-      const char* argv[] = {"talveros", option, c.device, nullptr};
-      CommandLine command = parse_command_line(3, const_cast<char**>(argv));
-      char* out_text = nullptr;
-      char* err_text = nullptr;
-      size_t out_size = 0, err_size = 0;
-      FILE* out = open_memstream(&out_text, &out_size);
-      FILE* err = open_memstream(&err_text, &err_size);
-      std::optional<int> done = run_command_line_actions(command, out, err);
-      std::fclose(out);
-      std::fclose(err);
-      EXPECT_EQ(done, std::optional<int>(EXIT_USAGE)) << option << " " << c.device;
-      EXPECT_EQ(std::string(err_text, err_size), c.message) << option;
-      std::free(out_text);
-      std::free(err_text);
+      testing::CapturedRun run = testing::run_captured(TALVEROS_BINARY, {option, c.device});
+      EXPECT_EQ(run.exit_code, EXIT_USAGE) << option << " " << c.device;
+      EXPECT_EQ(run.err, c.message) << option;
+      EXPECT_EQ(run.out, "") << option;
     }
   }
 }
