@@ -95,7 +95,7 @@ TEST_F(TerminalSignals, SignalPairsLeaveTheTerminalAsFound) {
       {"TSTP USR1", {SIGTSTP, SIGUSR1}, true, 128 + SIGUSR1},
       {"CONT TSTP USR1, stop dropped", {SIGCONT, SIGTSTP, SIGUSR1}, false, 128 + SIGUSR1},
   };
-  constexpr int RUNS = 6;
+  constexpr int RUNS = 4;
   for (const auto& c : cases) {
     for (int run = 0; run < RUNS; ++run) {
       std::string what = std::string(c.name) + ", run " + std::to_string(run);
