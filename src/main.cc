@@ -26,9 +26,13 @@ constexpr char kClosing[] = "TALVEROS beendet.\n\r";
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT: saved like a normal quit, without the confirmation. Before
 // start-up has loaded the settings there is nothing to save, and the file stays as it is.
 void on_terminate(int) {
-  if (talveros::settings_loaded()) talveros::save_settings(g_params);
+  int save_error = talveros::settings_loaded() ? talveros::save_settings(g_params) : 0;
   talveros::restore_terminal();
   talveros::write_to_terminal_now(kClosing, sizeof kClosing - 1);
+  if (save_error != 0) {
+    const char* line = talveros::settings_save_failure_line(save_error);
+    talveros::write_error_now(line, std::strlen(line));
+  }
   std::_Exit(talveros::EXIT_CODE);
 }
 
@@ -43,10 +47,7 @@ void on_terminate(int) {
   restore_terminal();
   std::fputs(kClosing, stdout);
   std::fflush(stdout);
-  if (save_error != 0) {
-    std::fprintf(stderr, "TALVEROS: %s konnte nicht gespeichert werden: %s\n", SETTINGS_FILE,
-                 std::strerror(save_error));
-  }
+  if (save_error != 0) std::fputs(settings_save_failure_line(save_error), stderr);
   std::exit(EXIT_CODE);
 }
 

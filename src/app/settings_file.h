@@ -18,4 +18,9 @@ void load_settings(ParamBlock& p);
 // Uses only async-signal-safe calls, so the exit signal handlers can call it too.
 int save_settings(const ParamBlock& p);
 
+// The line for standard error after a save that failed with error (an errno value), once the
+// screen is put back: German, naming the file and the reason, saying that the file stays as it
+// was; ends with a newline. A fixed text (async-signal-safe), so a signal handler may write it.
+const char* settings_save_failure_line(int error);
+
 }  // namespace talveros

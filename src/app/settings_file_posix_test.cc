@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/safe_file.h"
+#include "platform/safe_file_posix.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
@@ -62,13 +63,22 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-class SettingsFilePosix : public ::testing::Test {
+// Every guarantee holds both ways a save can take: through an unnamed temporary file (Linux) and
+// through a named one (systems without unnamed files).
+class SettingsFilePosix : public ::testing::TestWithParam<bool> {
  protected:
-  void TearDown() override { set_temp_name_source(nullptr); }
+  void SetUp() override { set_unnamed_temporary_files(GetParam()); }
+  void TearDown() override {
+    set_temp_name_source(nullptr);
+    set_unnamed_temporary_files(true);
+  }
   testing::TempDir dir;
 };
 
-TEST_F(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
+INSTANTIATE_TEST_SUITE_P(BothWays, SettingsFilePosix, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
   const struct {
     const char* name;
     std::vector<std::pair<const char*, const char*>> links;  // link, what it points to
@@ -111,7 +121,7 @@ TEST_F(SettingsFilePosix, SymlinkIsWrittenThroughAndTheModeKept) {
 
 // A FIFO or a device of that name is never opened (opening one can block, or reach hardware): it
 // counts as missing at start-up, and the save leaves it as it is.
-TEST_F(SettingsFilePosix, NoRegularFileIsNeitherOpenedNorReplaced) {
+TEST_P(SettingsFilePosix, NoRegularFileIsNeitherOpenedNorReplaced) {
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
   bool have_device = mknod("device", S_IFCHR | 0644, makedev(1, 3)) == 0;  // like /dev/null
   if (!have_device) std::printf("no device node can be made here: the device case is left out\n");
@@ -156,7 +166,7 @@ uint64_t next_planted() { return ++planted_sequence; }
 
 // Names under which another user planted a symlink or a FIFO are never opened: the old fixed
 // name of the temporary file and the first names the writer will try.
-TEST_F(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
+TEST_P(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
   dir.write_file("victim", "precious");
   ASSERT_EQ(symlink("victim", ".PARAME.T21.tmp"), 0);
   char first[SafeFileWriter::MAX_PATH_BYTES], second[SafeFileWriter::MAX_PATH_BYTES];
@@ -187,7 +197,7 @@ TEST_F(SettingsFilePosix, PlantedTemporaryNamesAreNeitherFollowedNorOpened) {
 
 // Two copies quitting in one directory: every save succeeds, and whoever looks at PARAME.T21 at
 // any moment finds one whole record.
-TEST_F(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
+TEST_P(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
   const std::string a = bytes_of(record(0x111)), b = bytes_of(record(0x222));
   ASSERT_EQ(save_settings(record(0x111)), 0);
   std::atomic<bool> done{false};
@@ -214,7 +224,7 @@ TEST_F(SettingsFilePosix, RacingSavesLeaveOneWholeRecord) {
 
 // A directory the user may not write to, with a PARAME.T21 they may write: saved in place (a
 // longer old file is cut to the record). One they may not write either: the old file stays.
-TEST_F(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
+TEST_P(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
   const bool root = geteuid() == 0;
   const struct {
     bool file_writable;
@@ -245,7 +255,7 @@ TEST_F(SettingsFilePosix, ClosedDirectoryIsSavedInPlaceWhenTheFileIsWritable) {
 
 // Whatever fails, the old file stays whole, the failure is reported, and no temporary file is
 // left behind: a full disk, and a rename that cannot replace the entry (a directory of that name).
-TEST_F(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
+TEST_P(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
   const struct {
     const char* name;
     bool directory;  // PARAME.T21 is one; else a full disk
@@ -269,6 +279,72 @@ TEST_F(SettingsFilePosix, FailedSaveKeepsTheOldEntryAndLeavesNothing) {
     }
     EXPECT_EQ(fs::is_directory("PARAME.T21"), c.directory) << c.name;
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"PARAME.T21"}) << c.name;
+  }
+}
+
+// A read-only PARAME.T21 (no write bit for its user, as chmod a-w leaves it) is not replaced,
+// though the directory would allow the rename: the save fails with EACCES, the old file stays whole
+// with its inode, and nothing is left beside it. As root, who may write anything, a file counts as
+// read-only when nobody at all may write it. The user cases run as nobody when the test is root.
+TEST_P(SettingsFilePosix, ReadOnlyFileIsNotReplaced) {
+  const bool root = geteuid() == 0;
+  constexpr uid_t NOBODY = 65534;
+  enum Runner { AS_ROOT, AS_USER };
+  enum Owner { THE_RUNNER, SOMEONE_ELSE };
+  const struct {
+    const char* name;
+    Runner runner;
+    Owner owner;
+    mode_t mode;
+    int result;
+  } cases[] = {
+      {"root, a file nobody may write", AS_ROOT, THE_RUNNER, 0444, EACCES},
+      {"root, another user's file that only they may write", AS_ROOT, SOMEONE_ELSE, 0644, 0},
+      {"root, a file only its group may write", AS_ROOT, THE_RUNNER, 0464, 0},
+      {"a user's own read-only file", AS_USER, THE_RUNNER, 0444, EACCES},
+      {"a user's own file, writable", AS_USER, THE_RUNNER, 0644, 0},
+      {"another's file the user may not write", AS_USER, SOMEONE_ELSE, 0644, EACCES},
+      {"another's file anyone may write", AS_USER, SOMEONE_ELSE, 0666, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    if (c.runner == AS_ROOT && !root) continue;
+    if (c.owner == SOMEONE_ELSE && !root) continue;  // a file of another user needs root to make
+    const bool as_nobody = c.runner == AS_USER && root;
+    std::string base = dir.file("case" + std::to_string(n++));
+    ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+    const std::string file = base + "/PARAME.T21";
+    const std::string old = bytes_of(record(0x10));
+    write_to(file, old);
+    uid_t runner_uid = as_nobody ? NOBODY : geteuid();
+    uid_t owner = c.owner == THE_RUNNER ? runner_uid : (runner_uid == 0 ? NOBODY : 0);
+    if (as_nobody) {
+      ASSERT_EQ(chown(base.c_str(), NOBODY, NOBODY), 0);
+    }
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), owner, owner == 0 ? 0 : NOBODY), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    int result = testing::run_in_child([&] {
+      if (as_nobody && !testing::drop_root()) return 254;
+      if (chdir(base.c_str()) != 0) return 253;
+      return save_settings(record(0x20));
+    });
+    ASSERT_LT(result, 253) << c.name << ": cannot change to the user nobody or into the directory";
+    EXPECT_EQ(result, c.result) << c.name;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    if (c.result != 0) {
+      EXPECT_EQ(read_from(file), old) << c.name;
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    } else {
+      EXPECT_EQ(read_from(file), bytes_of(record(0x20))) << c.name;
+      EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    }
+    EXPECT_EQ(entries(base), std::vector<std::string>{"PARAME.T21"}) << c.name;
   }
 }
 

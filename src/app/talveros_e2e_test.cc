@@ -1,6 +1,7 @@
 // The real program in a pseudo-terminal: what a user at a terminal sees and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -112,6 +113,40 @@ TEST_F(TalverosE2E, QuitSignalsSaveRestoreAndEndWith255) {
     EXPECT_TRUE(s->screen().contains("TALVEROS beendet."));
     EXPECT_TRUE(left_screen_last(*s));
     EXPECT_EQ(saved().buffer_size, 0x80000);
+  }
+}
+
+// A read-only PARAME.T21 stays as it was at the quit, whether it comes from the main menu or from a
+// signal; one German line on standard error says so, after the screen is put back.
+TEST_F(TalverosE2E, ReadOnlySettingsFileIsKeptAndTheQuitSaysSo) {
+  ParamBlock p;
+  set_defaults(p);
+  p.buf_end = 0x1FF;
+  const std::string record(reinterpret_cast<const char*>(&p), sizeof p);
+  const char* line = "TALVEROS: PARAME.T21 nicht gespeichert (schreibgeschuetzt), die Datei bleibt wie sie war.";
+  for (int sig : {0, SIGTERM}) {
+    SCOPED_TRACE(sig == 0 ? "ESC J" : "SIGTERM");
+    std::remove(dir.file("PARAME.T21").c_str());
+    dir.write_file("PARAME.T21", record);
+    ASSERT_EQ(chmod(dir.file("PARAME.T21").c_str(), 0444), 0);
+    auto s = start();
+    if (sig == 0) {
+      s->send("\x1b");
+      ASSERT_TRUE(s->wait_for_text("Wollen Sie das Programm beenden (J/N) ?"));
+      s->send("J");
+    } else {
+      s->settle();
+      s->signal(sig);
+    }
+    EXPECT_EQ(s->wait_exit(), 255);
+    EXPECT_TRUE(left_screen_last(*s));
+    size_t closing = s->output().rfind("TALVEROS beendet.");
+    size_t said = s->output().find(line);
+    EXPECT_NE(said, std::string::npos) << s->output();
+    EXPECT_TRUE(closing != std::string::npos && said > closing) << "the line comes after the screen is put back";
+    EXPECT_EQ(s->output().find(line, said + 1), std::string::npos) << "said once";
+    EXPECT_EQ(dir.read_file("PARAME.T21"), record);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"PARAME.T21"});
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "formats/file_menu_test_support.h"
 #include "platform/file_services_posix.h"
+#include "testing/console_list.h"
 #include "testing/child_process.h"
 
 namespace talveros {
@@ -26,7 +27,7 @@ TEST_F(FileMenuOutput, SystemConsoleNamedInTheSettingsFileIsRefused) {
   ASSERT_EQ(openpty(&master, &slave, console_name, nullptr, nullptr), 0);
   close(slave);
   fcntl(master, F_SETFL, O_NONBLOCK);
-  dir.write_file("consoles", std::string(console_name + 5) + "          -W- (EC p  )    136:0\n");
+  dir.write_file("consoles", testing::console_line_for(console_name));
   set_output_consoles_file(dir.file("consoles"));
 
   ParamBlock saved;
@@ -63,6 +64,38 @@ TEST_F(FileMenuOutput, FullDiskKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(result, 0) << "menu " << menu;
     EXPECT_EQ(dir.read_file("OUT.DAT"), old) << "menu " << menu;
   }
+}
+
+// A read-only output file (chmod a-w) is not replaced by any of the three menus: the write is not
+// set up and the old file stays whole, as root and as a user (nobody, when the test is root).
+TEST_F(FileMenuOutput, ReadOnlyOutputFileIsNotReplaced) {
+  const std::string old(1000, 'o');
+  p.buf_start = 0;
+  p.buf_end = 0xFF;
+  set_field_text(p.output_file, "OUT.DAT");
+  const bool root = geteuid() == 0;
+  for (bool as_user : {false, true}) {
+    if (as_user && root) {
+      ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    }
+    for (int menu : {MENU_BINARY, MENU_INTEL, MENU_SREC}) {
+      std::string what = std::string(as_user ? "a user" : "root") + ", menu " + std::to_string(menu);
+      unlink("OUT.DAT");
+      dir.write_file("OUT.DAT", old);
+      if (as_user && root) {
+        ASSERT_EQ(chown("OUT.DAT", 65534, 65534), 0);
+      }
+      ASSERT_EQ(chmod("OUT.DAT", 0444), 0);
+      int result = testing::run_in_child([&] {
+        if (as_user && root && !testing::drop_root()) return 254;
+        keys_in(menu, "2j");
+        return message() == "Fehler beim Einrichten der Datei." ? 0 : 1;
+      });
+      EXPECT_EQ(result, 0) << what;
+      EXPECT_EQ(dir.read_file("OUT.DAT"), old) << what;
+    }
+  }
+  ASSERT_EQ(chown(dir.path().c_str(), geteuid(), getegid()), 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/held_signals_posix.h"
+#include "platform/safe_file_posix.h"
 #include "platform/terminal_posix.h"
 
 namespace talveros {
@@ -11,6 +13,7 @@ namespace {
 void (*g_on_terminate)(int) = nullptr;
 
 void on_exit_signal(int sig) {
+  remove_pending_temporary_files();  // a save the signal cut short (the quit's own, say)
   run_exit_flush();
   if (g_on_terminate) g_on_terminate(sig);
   restore_terminal();
@@ -21,6 +24,7 @@ void on_exit_signal(int sig) {
 // Signals whose default action ends the program and that nobody sends to ask for a quit: the
 // program leaves the terminal usable and then dies of the signal as it would have anyway.
 void on_fatal_signal(int sig) {
+  remove_pending_temporary_files();
   run_exit_flush();
   restore_terminal();
   signal(sig, SIG_DFL);
@@ -47,20 +51,16 @@ constexpr std::initializer_list<int> kFatalSignals = {
 
 void install_exit_signals(void (*on_terminate)(int)) {
   g_on_terminate = on_terminate;
+  // While one is handled, every other asynchronous signal waits: the save runs once and whole
+  // (a second quit, a SIGUSR1 during it), and a stop or continue would put raw mode back under
+  // the handler's feet.
   struct sigaction sa = {};
-  sigemptyset(&sa.sa_mask);
-  // While one is handled, the other quit signals wait, so that the save runs once; a stop or
-  // continue would put raw mode back under the handler's feet.
-  for (int s : kQuitSignals) sigaddset(&sa.sa_mask, s);
-  sigaddset(&sa.sa_mask, SIGTSTP);
-  sigaddset(&sa.sa_mask, SIGCONT);
+  sa.sa_mask = asynchronous_signals();
   sa.sa_handler = on_exit_signal;
   for (int s : kQuitSignals) sigaction(s, &sa, nullptr);
 
   struct sigaction fatal = {};
-  sigemptyset(&fatal.sa_mask);
-  sigaddset(&fatal.sa_mask, SIGTSTP);
-  sigaddset(&fatal.sa_mask, SIGCONT);
+  fatal.sa_mask = asynchronous_signals();
   fatal.sa_handler = on_fatal_signal;
   fatal.sa_flags = SA_RESETHAND;
   for (int s : kFatalSignals) sigaction(s, &fatal, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "platform/file_services.h"
 #include "platform/file_services_posix.h"
+#include "platform/read_only_posix.h"
 #include "platform/safe_file_sink.h"
 #include "platform/serial_port_posix.h"
 
@@ -65,15 +66,6 @@ class DeviceSink final : public ByteSink {
   int fd_;
   KeyWatch* keys_;
 };
-
-// Whether the user may not write the entry, judged from its mode bits as the owner, a group
-// member or anyone else (an attribute, like the DOS read-only bit, not a permission check: it
-// reads the same for root).
-bool read_only(const struct stat& st) {
-  if (st.st_uid == geteuid()) return !(st.st_mode & S_IWUSR);
-  if (st.st_gid == getegid()) return !(st.st_mode & S_IWGRP);
-  return !(st.st_mode & S_IWOTH);
-}
 
 class PosixFileServices final : public FileServices {
  public:
@@ -145,7 +137,7 @@ class PosixFileServices final : public FileServices {
       entry.hour = t.tm_hour;
       entry.minute = t.tm_min;
       entry.directory = S_ISDIR(st.st_mode);
-      entry.read_only = read_only(st);
+      entry.read_only = is_read_only(st);
       entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),

@@ -20,6 +20,7 @@
 
 #include "platform/file_services_posix.h"
 #include "testing/child_process.h"
+#include "testing/console_list.h"
 #include "testing/pipe_keys.h"
 #include "testing/temp_dir.h"
 
@@ -148,7 +149,7 @@ TEST_F(FileOutput, SystemConsoleIsNeverWritten) {
   ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
   close(slave);
   std::string device = slave_name;
-  dir.write_file("consoles", device.substr(5) + "                 -W- (EC p  )    4:64\n");
+  dir.write_file("consoles", testing::console_line_for(device));
   set_output_consoles_file(dir.file("consoles"));
   ASSERT_EQ(symlink(slave_name, "CON.HEX"), 0);
   EXPECT_FALSE(file_services().create_output(device));

@@ -1,4 +1,5 @@
-// The POSIX check of a named port, with the list of system consoles to go by.
+// The POSIX check of a named port, with the list of system consoles to go by (nullptr: the one
+// system_console_posix.h sets).
 #pragma once
 
 #include "platform/named_port.h"

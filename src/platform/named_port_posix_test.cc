@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "testing/console_list.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {
@@ -20,7 +21,7 @@ TEST(NamedPort, ADeviceIsAcceptedAndEverythingElseGetsItsReason) {
   ASSERT_EQ(symlink("/nonexistent/ttyUSB9", dir.file("dangling").c_str()), 0);
   dir.write_file("plain", "x");
   dir.write_file("no-consoles", "");
-  dir.write_file("consoles", "tty0 -WU (E  p  )    4:1\n" + pty.substr(5) + " -W- (EC p a) 136:3\n");
+  dir.write_file("consoles", "ttyS0 -W- (EC p a) 4:64\n" + testing::console_line_for(pty));
 
   struct Case {
     std::string name;

@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 
+#include "testing/console_list.h"
 #include "testing/pipe_keys.h"
 #include "testing/temp_dir.h"
 
@@ -165,8 +166,7 @@ TEST_F(PrinterDevice, SystemConsoleIsNeverPrintedTo) {
   int master, slave;
   char slave_name[128];
   ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
-  const std::string device = std::string(slave_name).substr(std::string("/dev/").size());
-  dir.write_file("consoles", device + "                -W- (EC  p a)  136:3\n");
+  dir.write_file("consoles", testing::console_line_for(slave_name));
   PrinterPlaces places = printer_places();
   places.consoles = dir.file("consoles");
   places.com1 = {slave_name};

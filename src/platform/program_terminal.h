@@ -24,5 +24,7 @@ void restore_terminal();
 // Writes text to standard output at once, bypassing stdio: for an exit handler after
 // restore_terminal. Async-signal-safe on POSIX.
 void write_to_terminal_now(const char* text, size_t len);
+// The same for standard error (an ASCII line after the terminal is put back).
+void write_error_now(const char* text, size_t len);
 
 }  // namespace talveros

@@ -10,4 +10,6 @@ std::unique_ptr<Terminal> open_program_terminal() { return std::make_unique<Posi
 
 void write_to_terminal_now(const char* text, size_t len) { write_all(1, text, len); }
 
+void write_error_now(const char* text, size_t len) { write_all(2, text, len); }
+
 }  // namespace talveros

@@ -16,6 +16,7 @@ void SafeFileWriter::start_over() {
   discard();
   error_ = 0;
   in_place_ = false;
+  unnamed_ = false;
   written_ = 0;
 }
 

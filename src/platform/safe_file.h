@@ -1,15 +1,20 @@
 // Writing a file so that a failure never costs the old one, and reading a small file without
 // opening anything that is not a regular file.
 //
-// A write goes to a temporary file that is created exclusively, under a name of its own, in the
-// directory of the real file (of a symlink's final target); it is synced and renamed over the
-// real file on commit, so the name holds either the old content or the whole new one. A symlink
-// stays a symlink and leads to the new content; the file's mode is kept. A writable existing file
-// in a directory the user may not write to is written in place, as there is no other way: there
-// a failed write can leave it cut off. FIFOs and devices are not written through this class.
+// A write goes to a temporary file in the directory of the real file (of a symlink's final
+// target); it is synced and renamed over the real file on commit, so the name holds either the
+// old content or the whole new one. A symlink stays a symlink and leads to the new content; the
+// file's mode is kept. A read-only file (no write bit for the user, see read_only_posix.h; the
+// read-only attribute on Windows) is not replaced. A writable existing file in a directory the
+// user may not write to is written in place, as there is no other way: there a failed write can
+// leave it cut off. FIFOs and devices are not written through this class.
 //
-// The POSIX version uses no heap and only async-signal-safe calls, so a signal handler may save
-// with it. On Windows a path is in the program's code page (437), as names are typed; the file is
+// On Linux the temporary file has no name until it is complete (O_TMPFILE): it is linked under
+// the real name (a new file) or under a temporary name that is at once renamed over the old file,
+// so that not even a kill -9 leaves anything behind. Where the system has no unnamed files, the
+// temporary file is created exclusively under a name of its own, and the exit signal handlers
+// remove it (safe_file_posix.h). The POSIX version uses no heap and only async-signal-safe calls,
+// so a signal handler may save with it. On Windows a path is in the program's code page (437), as names are typed; the file is
 // replaced with ReplaceFileW, which keeps its attributes and access rights (a read-only file is
 // not replaced), and a new one is moved into place with MoveFileExW.
 #pragma once
@@ -52,6 +57,7 @@ class SafeFileWriter {
   intptr_t handle_ = -1;  // the open temporary (or in-place) file
   int error_ = 0;
   bool in_place_ = false;
+  bool unnamed_ = false;  // POSIX: the file has no name yet (O_TMPFILE), it gets one at commit
   uint64_t written_ = 0;
   char target_[MAX_PATH_BYTES] = {};
   char temp_[MAX_PATH_BYTES] = {};

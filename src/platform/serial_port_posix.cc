@@ -17,6 +17,7 @@
 
 #include "platform/fd_wake_posix.h"
 #include "platform/serial_port_limits.h"
+#include "platform/system_console_posix.h"
 #include "serial/break_reason.h"
 
 namespace talveros {
@@ -237,8 +238,14 @@ std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* r
     if (reason) *reason = std::move(why);
     return nullptr;
   };
-  if (is_system_console(path))
-    return fail(reason_with_path(std::string(com_port == 1 ? "COM1" : "COM2") + " ist die Systemkonsole (", shown, ")"));
+  const std::string port = com_port == 1 ? "COM1" : "COM2";
+  struct stat st;
+  switch (stat(path.c_str(), &st) == 0 ? port_refusal(st) : PortRefusal::NONE) {
+    case PortRefusal::NONE: break;
+    case PortRefusal::CONSOLE: return fail(reason_with_path(port + " ist die Systemkonsole (", shown, ")"));
+    case PortRefusal::OWN_TERMINAL: return fail(reason_with_path(port + " ist das eigene Terminal (", shown, ")"));
+    case PortRefusal::PTY_MASTER: return fail(open_failure(ENOTTY, com_port, shown));
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(open_failure(errno, com_port, shown));
   if (!isatty(fd)) {
@@ -266,16 +273,7 @@ std::string serial_port_path(int com_port, const PortNames& names) {
 }
 
 bool is_system_console(const std::string& path, const char* consoles_file) {
-  char real[PATH_MAX];
-  if (!realpath(path.c_str(), real)) return false;
-  std::string r = real;
-  if (r.rfind("/dev/", 0) != 0) return false;
-  std::ifstream in(consoles_file);
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& name : console_device_names(text.str()))
-    if (r == "/dev/" + name) return true;
-  return false;
+  return is_console_device(path, consoles_file);
 }
 
 std::vector<std::string> console_device_names(std::string_view text) {

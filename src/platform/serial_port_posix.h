@@ -35,8 +35,8 @@ class PosixSerialOpener final : public SerialOpener {
 std::string serial_port_path(int com_port, const PortNames& names = {});
 // Device names (ttyS0, tty0, ...) listed in the text of /proc/consoles.
 std::vector<std::string> console_device_names(std::string_view proc_consoles);
-// Whether path leads to a device listed in consoles_file (symlinks followed). The printer names
-// keep away from these too.
-bool is_system_console(const std::string& path, const char* consoles_file = "/proc/consoles");
+// Whether path leads to a system console, known by its device numbers (system_console_posix.h;
+// nullptr: the list set there). The printer names, file output and the trace keep away too.
+bool is_system_console(const std::string& path, const char* consoles_file = nullptr);
 
 }  // namespace talveros

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/held_signals_posix.h"
+
 namespace talveros {
 namespace {
 
@@ -18,9 +20,16 @@ namespace {
 struct termios g_saved_mode;
 struct termios g_raw_mode;
 volatile sig_atomic_t g_have_modes = 0;  // both modes above are known
-volatile sig_atomic_t g_raw_active = 0;  // raw mode and the alternate screen are on now
 volatile sig_atomic_t g_owned = 0;       // the program uses the terminal (until the final restore)
+int g_suspend_key = -1;                  // the user's suspend key (stty susp), -1: none
 int g_resize_pipe[2] = {-1, -1};
+
+// What the program has done to the terminal. CHANGING marks a switch begun and not finished: the
+// terminal may be anything between the two modes, and a restore undoes it all. Every switch runs
+// with the asynchronous signals held (HeldSignals), so a handler never sees one half done; only a
+// fault in between could, and the mark makes its handler restore as well.
+enum TerminalState : sig_atomic_t { AS_FOUND = 0, CHANGING = 1, RAW = 2 };
+volatile sig_atomic_t g_state = AS_FOUND;
 
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -37,22 +46,33 @@ void on_resize(int) {
   errno = saved;
 }
 
-// The two steps below use only async-signal-safe calls: the stop and continue handlers run them.
+void set_mode(int when, const struct termios& mode) {
+  while (tcsetattr(0, when, &mode) != 0 && errno == EINTR) {
+  }
+}
+
+// The two switches below use only async-signal-safe calls: the stop and continue handlers run them.
+// Raw mode is entered anew also when it is on already: after a stop the shell may have changed the
+// terminal's mode, and the program cannot tell.
 void enter_raw_mode() {
-  if (g_have_modes) tcsetattr(0, TCSAFLUSH, &g_raw_mode);
+  HeldSignals held;
+  g_state = CHANGING;
+  if (g_have_modes) set_mode(TCSAFLUSH, g_raw_mode);
   write_all(1, kEnterScreen, sizeof kEnterScreen - 1);
-  g_raw_active = 1;
+  g_state = RAW;
 }
 
 void leave_raw_mode() {
-  if (!g_raw_active) return;
-  g_raw_active = 0;
+  HeldSignals held;
+  if (g_state == AS_FOUND) return;
+  g_state = CHANGING;
   write_all(1, kLeaveScreen, sizeof kLeaveScreen - 1);
-  if (g_have_modes) tcsetattr(0, TCSADRAIN, &g_saved_mode);
+  if (g_have_modes) set_mode(TCSADRAIN, g_saved_mode);
+  g_state = AS_FOUND;
 }
 
-// Continued (after a stop, or a stray SIGCONT): the shell may have changed the terminal's mode
-// meanwhile, so raw mode and the alternate screen are set up again and the picture follows.
+// Continued (after a stop, or a stray SIGCONT): raw mode and the alternate screen are set up again
+// and the picture follows.
 void on_continue(int) {
   int saved = errno;
   if (g_owned) {
@@ -62,6 +82,8 @@ void on_continue(int) {
   errno = saved;
 }
 
+// Runs with every asynchronous signal held (its sa_mask): a quit that comes meanwhile waits until
+// the terminal is in a known state again, and so does the SIGCONT that continues the program.
 void on_stop(int) {
   int saved = errno;
   leave_raw_mode();  // the shell gets its terminal back as it left it
@@ -74,17 +96,36 @@ void on_stop(int) {
   sigset_t tstp;
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  ::raise(SIGTSTP);
-  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);  // held until the line below lets it through
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
-  // Where stopping is not allowed (a process group without a shell to continue it), the kernel
-  // drops the stop and no SIGCONT comes: the program simply goes on.
-  if (g_owned && !g_raw_active) {
+  // Continued, the SIGCONT waits behind this handler, and its handler sets the terminal up. Where
+  // stopping is not allowed (a process group without a shell to continue it), the kernel drops
+  // the stop and no SIGCONT comes: the program goes on here and sets it up itself.
+  sigset_t pending;
+  sigpending(&pending);
+  if (g_owned && !sigismember(&pending, SIGCONT)) {
     enter_raw_mode();
     request_repaint();
   }
   errno = saved;
+}
+
+// Takes the suspend key out of the bytes read and stops the program once for it, as the terminal
+// would have done outside raw mode. Returns how many bytes are left.
+size_t take_suspend_keys(char* buf, size_t len) {
+  if (g_suspend_key < 0) return len;
+  size_t kept = 0;
+  bool suspend = false;
+  for (size_t i = 0; i < len; ++i) {
+    if (static_cast<unsigned char>(buf[i]) == g_suspend_key)
+      suspend = true;
+    else
+      buf[kept++] = buf[i];
+  }
+  if (suspend) ::raise(SIGTSTP);
+  return kept;
 }
 
 void drain_resize_pipe() {
@@ -119,6 +160,9 @@ PosixTerminal::PosixTerminal() {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 
+  // Start-up is one switch: a signal meanwhile finds either the terminal as it was or the program's
+  // mode with its handlers in place.
+  HeldSignals held;
   if (::pipe(g_resize_pipe) == 0) {
     for (int fd : g_resize_pipe) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -136,24 +180,27 @@ PosixTerminal::PosixTerminal() {
     raw.c_cc[VTIME] = 0;
     g_raw_mode = raw;
     g_have_modes = 1;
+    // Raw mode turns the terminal's own suspend key off; the program takes it over, as full-screen
+    // programs do (the user's key, Ctrl-Z unless stty says otherwise).
+    cc_t susp = g_saved_mode.c_cc[VSUSP];
+    if ((g_saved_mode.c_lflag & ISIG) && susp != _POSIX_VDISABLE) g_suspend_key = susp;
   }
-  g_owned = 1;
-  enter_raw_mode();
 
   struct sigaction sa = {};
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_resize;
   sigaction(SIGWINCH, &sa, nullptr);
-  // The continue handler runs whole, a stop held back until it is done; the stop handler must let
-  // it run, since the program is continued while it sits inside the stop handler.
-  sigaddset(&sa.sa_mask, SIGTSTP);
-  sigaddset(&sa.sa_mask, SIGCONT);
+  // The stop and continue handlers run whole, everything asynchronous held back until they are
+  // done (see on_stop).
+  sa.sa_mask = asynchronous_signals();
   sa.sa_handler = on_continue;
   sigaction(SIGCONT, &sa, nullptr);
-  sigdelset(&sa.sa_mask, SIGCONT);
   sa.sa_handler = on_stop;
   sigaction(SIGTSTP, &sa, nullptr);
+
+  g_owned = 1;
+  enter_raw_mode();
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }
@@ -161,6 +208,7 @@ PosixTerminal::~PosixTerminal() { restore(); }
 void PosixTerminal::restore() { restore_terminal(); }
 
 void restore_terminal() {
+  HeldSignals held;
   g_owned = 0;
   leave_raw_mode();
 }
@@ -188,7 +236,10 @@ size_t PosixTerminal::read(char* buf, size_t cap, int timeout_ms) {
       ::raise(SIGHUP);
       return 0;
     }
-    return static_cast<size_t>(got);
+    size_t keys = take_suspend_keys(buf, static_cast<size_t>(got));
+    if (keys > 0) return keys;
+    // Only the suspend key came: the program has been stopped and continued meanwhile, and the
+    // repaint that the continue asked for wakes this wait.
   }
 }
 
@@ -197,7 +248,16 @@ bool PosixTerminal::input_pending() {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-void PosixTerminal::discard_input() { tcflush(0, TCIFLUSH); }
+void PosixTerminal::discard_input() {
+  // Read and dropped rather than flushed: a suspend key among the type-ahead still suspends.
+  char buf[256];
+  struct pollfd p = {0, POLLIN, 0};
+  while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    ssize_t got = ::read(0, buf, sizeof buf);
+    if (got <= 0) break;
+    take_suspend_keys(buf, static_cast<size_t>(got));
+  }
+}
 
 TerminalSize PosixTerminal::size() const {
   struct winsize ws = {};

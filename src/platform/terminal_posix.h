@@ -1,7 +1,9 @@
 // The controlling terminal in raw mode. Construction switches the tty to raw mode and the alternate
 // screen; restore() (also run from the exit and crash signal handlers) puts everything back. A stop
-// (SIGTSTP) puts it back for the shell too, and continuing (SIGCONT) sets it up again and wakes the
-// key wait as a size change does, so that the picture is painted anew.
+// (SIGTSTP, or the user's suspend key, Ctrl-Z, which raw mode hands to the program) puts it back
+// for the shell too, and continuing (SIGCONT) sets it up again and wakes the key wait as a size
+// change does, so that the picture is painted anew. Every switch runs with the asynchronous
+// signals held back, so a signal at any moment finds the terminal in a state it can undo.
 #pragma once
 
 #include <termios.h>

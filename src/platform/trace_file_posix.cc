@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
 #include "serial/break_reason.h"
 
@@ -42,6 +43,11 @@ int write_whole(int fd, const char* data, size_t n) {
 }  // namespace
 
 TraceFile::TraceFile(std::string path) : path_(std::move(path)) {
+  // The system console would get the trace over its log: refused before anything is opened.
+  if (is_system_console(path_)) {
+    open_error_ = EPERM;
+    return;
+  }
   // Non-blocking only for the open itself: a FIFO nobody reads must not hold the start up.
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd_ < 0) {

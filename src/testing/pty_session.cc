@@ -228,6 +228,18 @@ bool PtySession::terminal_in_line_mode() const {
   return (mode.c_lflag & ECHO) && (mode.c_lflag & ICANON);
 }
 
+struct termios PtySession::terminal_mode() const {
+  struct termios mode = {};
+  tcgetattr(master_, &mode);
+  return mode;
+}
+
+bool PtySession::on_alternate_screen() const {
+  size_t entered = output_.rfind("\x1b[?1049h");
+  size_t left = output_.rfind("\x1b[?1049l");
+  return entered != std::string::npos && (left == std::string::npos || entered > left);
+}
+
 int PtySession::wait_exit(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (!exited_) {

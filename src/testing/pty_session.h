@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -49,6 +50,10 @@ class PtySession {
   bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Whether the terminal is in its line mode now (echo, line editing), as a shell wants it.
   bool terminal_in_line_mode() const;
+  // The terminal's whole mode now, to compare with the mode a fresh pty starts with.
+  struct termios terminal_mode() const;
+  // Whether the program's output has left the terminal on the alternate screen.
+  bool on_alternate_screen() const;
 
   // Waits for the program to end; returns its exit code, or -1 on time-out, 128+n for signal n.
   int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));

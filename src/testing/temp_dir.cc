@@ -1,5 +1,6 @@
 #include "testing/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,14 @@ std::string TempDir::read_file(const std::string& name) const {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> TempDir::entries(const std::string& sub) const {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(sub.empty() ? path_ : file(sub)))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace talveros::testing

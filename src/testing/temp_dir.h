@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace talveros::testing {
 
@@ -16,6 +17,8 @@ class TempDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write_file(const std::string& name, const std::string& content) const;
   std::string read_file(const std::string& name) const;
+  // The names in the directory itself (or in its subdirectory sub), sorted: what a save left.
+  std::vector<std::string> entries(const std::string& sub = "") const;
 
  private:
   std::string path_;
