@@ -11,7 +11,7 @@ namespace {
 void (*g_on_terminate)(int) = nullptr;
 
 void on_exit_signal(int sig) {
-  run_exit_flush();
+  run_exit_flush(sig);
   if (g_on_terminate) g_on_terminate(sig);
   restore_terminal();
   signal(sig, SIG_DFL);
@@ -21,7 +21,7 @@ void on_exit_signal(int sig) {
 // Signals whose default action ends the program and that nobody sends to ask for a quit: the
 // program leaves the terminal usable and then dies of the signal as it would have anyway.
 void on_fatal_signal(int sig) {
-  run_exit_flush();
+  run_exit_flush(sig);
   restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);
