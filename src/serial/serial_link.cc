@@ -36,8 +36,7 @@ class RingSink : public ReceiveSink {
   }
   size_t room() const override {
     const RxRing& r = link_.rx_ring;
-    size_t ring_room = static_cast<size_t>(RX_RING_SIZE - 1 - ((r.write_pos - r.read_pos) & RING_MASK));
-    return std::min(ring_room, sizeof chunk_ - n_);
+    return static_cast<size_t>(RX_RING_SIZE - 1 - ((r.write_pos - r.read_pos) & RING_MASK));
   }
   const uint8_t* chunk() const { return chunk_; }
   size_t size() const { return n_; }
@@ -254,7 +253,7 @@ bool SerialLink::pump() {
   RingSink sink(*this);
   int before = ring_unread();
   bool alive = port_->receive(sink);
-  // The chunk as it came off the line, also what a full ring dropped.
+  // The chunk as it came off the line (bit 7 as it was).
   if (trace_ && sink.size() > 0) trace_->received(sink.chunk(), sink.size());
   if (!alive) {
     port_failed("Verbindung zum FENK getrennt");
