@@ -9,6 +9,7 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   std::istringstream in(line);
   std::string a, b, c;
   in >> a >> b >> c;
+  ListEnd end;
   if (a == "chip" && b == "in") core.set_chip_inserted(true);
   else if (a == "chip" && b == "out") core.set_chip_inserted(false);
   else if (a == "chip" && b == "blank") core.set_chip_blank(true);
@@ -26,6 +27,9 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
     core.set_socket_type(ref);
   }
   else if (a == "cts" && (b == "on" || b == "off")) core.set_cts(b == "on");
+  else if (a == "late" && !b.empty() && b.find_first_not_of("0123456789") == std::string::npos && b.size() < 8)
+    core.answer_late(std::chrono::milliseconds(std::stoi(b)));
+  else if (a == "list-end" && parse_list_end(b, &end)) core.set_list_end(end);
   else if (a == "startstop") {
     core.press_start_stop();
     return ControlResult::START_STOP;

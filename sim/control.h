@@ -13,6 +13,9 @@
 //   cts on | cts off            the FENK's CTS: while off it takes nothing (fenk-sim stops reading
 //                               its pty, so the PC's output backs up; in-process the port's CTS
 //                               reads low)
+//   late <ms>                   the answer to the next command goes out ms late (past the PC's
+//                               time limit of 2000 ms: a late answer the PC must throw away)
+//   list-end star|lf|crlf       what follows the end mark '*' of the list outputs from now on
 //   unplug | plug               (fenk-sim only) the device disappears / comes back
 //   ram save FILE               the whole RAM into FILE (to compare with what was sent)
 //   quit

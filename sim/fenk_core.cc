@@ -77,11 +77,20 @@ uint16_t crc16(const uint8_t* data, size_t n) {
 
 }  // namespace
 
+bool parse_list_end(const std::string& name, ListEnd* end) {
+  if (name == "star") *end = ListEnd::STAR;
+  else if (name == "lf") *end = ListEnd::LF;
+  else if (name == "crlf") *end = ListEnd::CRLF;
+  else return false;
+  return true;
+}
+
 FenkCore::FenkCore(FenkOptions options)
     : catalog_(default_catalog()),
       sysmem_(SYSMEM_SIZE, ' '),
       ram_(options.ram_size, 0xFF),
       chip_(CHIP_SPACE, 0xFF) {
+  list_end_ = options.list_end;
   for (const std::string& name : options.user_list) {
     ChipRef ref;
     if (find_type_by_name(catalog_, name, &ref)) user_list_.push_back(ref);
@@ -132,7 +141,15 @@ void FenkCore::receive(uint8_t byte) {
   if (byte == '\r') {
     std::string line;
     line.swap(line_);
+    size_t before = out_.size();
     execute(line);
+    if (late_delay_.count() > 0 && out_.size() > before) {
+      // The answer is held back; what was already on its way goes out as before.
+      late_ += out_.substr(before);
+      out_.resize(before);
+      late_held_for_ = late_delay_;
+      late_delay_ = std::chrono::milliseconds(0);
+    }
   } else if (byte != '\n' && byte != 0) {
     line_.push_back(static_cast<char>(byte));
     // A line never gets longer than the longest command: keep the end of a runaway one.
@@ -592,6 +609,11 @@ void FenkCore::run_reply(char status) {
   else reply('X', status);
 }
 
+void FenkCore::release_late() {
+  out_ += late_;
+  late_.clear();
+}
+
 void FenkCore::finish_run() {
   out_ += deferred_;
   deferred_.clear();
@@ -654,10 +676,7 @@ std::string FenkCore::chip_list_text(bool for_printer) const {
     }
     s += "\n";
   }
-  // The end mark is the last character: the PC stops reading at it, so anything after it
-  // would arrive as the start of the next reply.
-  s += "*";
-  return s;
+  return s + list_end_line();
 }
 
 std::string FenkCore::user_list_text(bool for_printer) const {
@@ -667,10 +686,16 @@ std::string FenkCore::user_list_text(bool for_printer) const {
     const ChipType* t = find_type(catalog_, user_list_[i]);
     s += list_line('U', hex(static_cast<uint32_t>(i), 2), t ? t->name : "?", "");
   }
-  // The end mark is the last character: the PC stops reading at it, so anything after it
-  // would arrive as the start of the next reply.
-  s += "*";
-  return s;
+  return s + list_end_line();
+}
+
+std::string FenkCore::list_end_line() const {
+  switch (list_end_) {
+    case ListEnd::STAR: return "*";
+    case ListEnd::LF: return "*\n";
+    case ListEnd::CRLF: return "*\r\n";
+  }
+  return "*";
 }
 
 }  // namespace fenk

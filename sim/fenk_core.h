@@ -28,9 +28,17 @@ struct Failure {
   bool active() const { return report != 0 || chip_kind != 0; }
 };
 
+// What follows the end mark '*' of a list output: nothing, a LF (as every other list line), or
+// CR LF. FENKs differ here; the PC must read right after any of them.
+enum class ListEnd { STAR, LF, CRLF };
+
+// "star", "lf" or "crlf" (the names of the command line and the control input).
+bool parse_list_end(const std::string& name, ListEnd* end);
+
 struct FenkOptions {
   size_t ram_size = 256 * 1024;
   std::vector<std::string> user_list;  // type names, in order
+  ListEnd list_end = ListEnd::LF;
 };
 
 class FenkCore {
@@ -75,6 +83,13 @@ class FenkCore {
   }
   // A function run that never finishes: "X" after "N", "N" gets no answer (a FENK that hangs).
   void set_run_hangs(bool on) { run_hangs_ = on; }
+  void set_list_end(ListEnd end) { list_end_ = end; }
+  // The answer to the next command is held back this long (a FENK that answers after the PC has
+  // given up); the driver releases it with release_late() once the time has passed.
+  void answer_late(std::chrono::milliseconds delay) { late_delay_ = delay; }
+  bool late_answer_held() const { return !late_.empty(); }
+  std::chrono::milliseconds late_delay() const { return late_held_for_; }
+  void release_late();
 
   // Inspection (tests and the command log).
   const std::vector<std::string>& commands() const { return commands_; }
@@ -91,6 +106,8 @@ class FenkCore {
   // The whole list output of "O", "X" as it goes out (chip list or user list).
   std::string chip_list_text(bool for_printer) const;
   std::string user_list_text(bool for_printer) const;
+  // The list's last line: the end mark and the line end this FENK sends after it.
+  std::string list_end_line() const;
 
  private:
   void execute(const std::string& line);
@@ -167,6 +184,10 @@ class FenkCore {
   Failure failure_{};
   std::chrono::milliseconds run_time_{0};
   std::string deferred_;
+  ListEnd list_end_ = ListEnd::LF;
+  std::chrono::milliseconds late_delay_{0};     // armed for the next command's answer
+  std::chrono::milliseconds late_held_for_{0};  // how long the answer in late_ is held
+  std::string late_;
 };
 
 }  // namespace fenk

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "control.h"
 #include "fenk_link.h"
 #include "remote/commands.h"
 #include "remote/replies.h"
@@ -123,9 +124,54 @@ TEST_F(Fenk, TheChipListHasThreeGroupsAndAFewHundredTypesInTheListLayout) {
   EXPECT_EQ(static_cast<size_t>(types), type_count(fenk.core().catalog()));
   EXPECT_GE(types, 250);
   EXPECT_TRUE(micro);
-  // The PC stops at the end mark: nothing may follow it, or it would lead the next reply.
-  EXPECT_EQ(text.back(), '*');
-  EXPECT_EQ(fenk.core().user_list_text(false).back(), '*');
+  // Every line ends with LF, the end mark's too.
+  EXPECT_EQ(text.substr(text.size() - 3), "\n*\n");
+  std::string users = fenk.core().user_list_text(false);
+  EXPECT_EQ(users.substr(users.size() - 3), "\n*\n");
+}
+
+TEST(FenkListEnd, TheEndMarksLineEndsAsTheFenkIsSetUp) {
+  const struct {
+    const char* name;
+    ListEnd end;
+    const char* last_line;
+  } cases[] = {{"star", ListEnd::STAR, "*"}, {"lf", ListEnd::LF, "*\n"}, {"crlf", ListEnd::CRLF, "*\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FenkOptions options;
+    options.list_end = c.end;
+    FenkCore from_options(options);
+    FenkCore from_control;
+    EXPECT_EQ(apply_control(from_control, std::string("list-end ") + c.name), ControlResult::DONE);
+    for (FenkCore* core : {&from_options, &from_control}) {
+      for (const std::string& text : {core->chip_list_text(false), core->user_list_text(true)}) {
+        std::string tail = text.substr(text.rfind('*'));
+        EXPECT_EQ(tail, c.last_line);
+      }
+    }
+  }
+  FenkCore core;
+  EXPECT_EQ(apply_control(core, "list-end cr"), ControlResult::UNKNOWN);
+}
+
+// "late" holds the answer to the next command back: the PC gives up after its limit, and the
+// answer comes after that, where the next exchange must throw it away and read its own reply.
+TEST_F(Fenk, ALateAnswerComesAfterThePcGaveUpAndTheNextExchangeReadsItsOwn) {
+  fenk.line().behave_as_pty(4096);  // no DTR/RTS: the late answer reaches the port on its own
+  p.baud_rate = 19200;
+  EXPECT_EQ(apply_control(fenk.core(), "late 2500"), ControlResult::DONE);
+  auto t0 = fenk.line().now();
+  short_command("S");
+  EXPECT_EQ(line_state, LINE_BREAK);
+  fenk.line().advance(std::chrono::milliseconds(1000));  // the FENK sends its late "S0*"
+  EXPECT_EQ(fenk.line().queued_for_pc(), 3u);
+  fenk.line().advance(std::chrono::milliseconds(10));  // ... and it has arrived
+  EXPECT_GE(fenk.line().now() - t0, std::chrono::milliseconds(2500));
+  memory_read(CMD_READ_STATUS_BLOCK, STATUS_BLOCK_WINDOW_END);
+  EXPECT_EQ(line_state, LINE_OK);
+  EXPECT_EQ(talveros::StatusBlockReply(p).chip_name(), "AM27C256   ");
+  EXPECT_EQ(fenk.core().commands(), (std::vector<std::string>{"S", CMD_READ_STATUS_BLOCK}));
+  EXPECT_EQ(apply_control(fenk.core(), "late soon"), ControlResult::UNKNOWN);
 }
 
 TEST_F(Fenk, ListOutputFollowsOAndXAndTheUserListFlagFollowsDefinitions) {

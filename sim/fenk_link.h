@@ -31,6 +31,7 @@ class FenkLink : public talveros::SerialPeer {
   // A function run's answer goes out once its run time has passed on the line's clock; a send
   // from the FENK RAM is formatted as the PC takes it, so more goes out whenever the PC waits.
   void on_time(talveros::SerialClock::time_point now) override;
+  std::optional<talveros::SerialClock::time_point> next_due() const override { return run_timer_.due(); }
 
  private:
   FenkCore core_;

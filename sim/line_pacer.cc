@@ -23,7 +23,8 @@ size_t LinePacer::output_allowed(Clock::time_point now) const {
 }
 
 void LinePacer::input_shows_up(Clock::time_point now) {
-  if (paced() && next_in_ + char_time_ * QUIET_CHARS < now) next_in_ = now + char_time_;
+  if (paced() && !input_waiting_ && next_in_ + char_time_ * QUIET_CHARS < now) next_in_ = now + char_time_;
+  input_waiting_ = true;
 }
 
 size_t LinePacer::input_allowed(Clock::time_point now) const {

@@ -32,10 +32,14 @@ class LinePacer {
 
   // The FENK's direction: characters the PC wrote show up (all at once over a pty); each counts as
   // arrived only once its time on the line has passed since the one before. A quiet line gives no
-  // credit: the first character after a pause arrives one character time after it shows up.
+  // credit: the first character after a pause arrives one character time after it shows up. A
+  // busy line keeps it: while the PC's data waits untaken (since input_drained), a late wake-up
+  // finds every character that has had its time on the line meanwhile.
   void input_shows_up(Clock::time_point now);
   size_t input_allowed(Clock::time_point now) const;
   void input_taken(size_t n) { next_in_ += char_time_ * static_cast<int64_t>(n); }
+  // Everything the PC wrote has been taken: the line may fall quiet from here.
+  void input_drained() { input_waiting_ = false; }
   // When the next character has arrived.
   Clock::time_point input_due() const { return next_in_; }
 
@@ -43,6 +47,7 @@ class LinePacer {
   std::chrono::nanoseconds char_time_;
   Clock::time_point next_out_{};
   Clock::time_point next_in_{};
+  bool input_waiting_ = false;  // the PC's data showed up and has not all been taken yet
 };
 
 }  // namespace fenk

@@ -62,6 +62,7 @@ TEST(LinePacer, InputArrivesOneCharacterTimeApartAfterItShowsUp) {
   EXPECT_EQ(pacer.input_due(), t0 + 1ms);
   EXPECT_EQ(pacer.input_allowed(t0 + 1ms), 1u);
   pacer.input_taken(1);
+  pacer.input_drained();
   EXPECT_EQ(pacer.input_allowed(t0 + 1500us), 0u);
   EXPECT_EQ(pacer.input_due(), t0 + 2ms);
 
@@ -69,11 +70,31 @@ TEST(LinePacer, InputArrivesOneCharacterTimeApartAfterItShowsUp) {
   pacer.input_shows_up(t0 + 5ms);
   EXPECT_EQ(pacer.input_allowed(t0 + 5ms), 4u);
   pacer.input_taken(4);
+  pacer.input_drained();
 
   // A longer quiet spell is a pause: the count starts again.
   pacer.input_shows_up(t0 + 50ms);
   EXPECT_EQ(pacer.input_allowed(t0 + 50ms), 0u);
   EXPECT_EQ(pacer.input_due(), t0 + 51ms);
+}
+
+// The PC's data waited in the pty all along while the simulator woke late: that is a busy line, not
+// a quiet one, so the characters that had their time meanwhile have arrived.
+TEST(LinePacer, DataWaitingUntakenKeepsItsCreditWhenTheWakeUpIsLate) {
+  LinePacer pacer(19200);
+  pacer.input_shows_up(t0);
+  EXPECT_EQ(pacer.input_allowed(t0), 0u);
+  pacer.input_shows_up(t0 + 10ms);  // nothing taken, and the wake-up comes 10 ms on
+  // 10 ms at 468.75 us a character: 21 characters have had their time.
+  EXPECT_EQ(pacer.input_allowed(t0 + 10ms), 21u);
+  pacer.input_taken(21);
+  EXPECT_EQ(pacer.input_allowed(t0 + 10ms), 0u);
+
+  // Taken to the last byte, then quiet: the next data starts the count afresh.
+  pacer.input_drained();
+  pacer.input_shows_up(t0 + 50ms);
+  EXPECT_EQ(pacer.input_allowed(t0 + 50ms), 0u);
+  EXPECT_EQ(pacer.input_allowed(t0 + 50ms + 468750ns), 1u);
 }
 
 TEST(LinePacer, TheCharacterTimeFollowsTheRate) {

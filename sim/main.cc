@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   FenkOptions fo;
   fo.ram_size = opt.ram;
   fo.user_list = opt.user_list;
+  fo.list_end = opt.list_end;
   FenkCore core(fo);
   core.set_run_time(std::chrono::milliseconds(opt.run_ms));
   if (core.user_list().size() != opt.user_list.size())

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -130,6 +131,14 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
   return running_;
 }
 
+// Whether the read took all the PC had written: a short read did; a full one asks the pty.
+bool SimEventLoop::input_drained(ssize_t got, size_t asked) const {
+  if (got < 0) return errno == EAGAIN;
+  if (static_cast<size_t>(got) < asked) return true;
+  int waiting = 0;
+  return ioctl(pty_.master(), FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
 void SimEventLoop::read_pty() {
   uint8_t buf[4096];
   auto arrived = Clock::now();
@@ -138,6 +147,7 @@ void SimEventLoop::read_pty() {
   bool was_receiving = core_.transfer().receiving();
   ssize_t got = cap > 0 ? read(pty_.master(), buf, cap) : 0;
   if (got > 0) pacer_.input_taken(static_cast<size_t>(got));
+  if (cap > 0 && input_drained(got, cap)) pacer_.input_drained();
   for (ssize_t i = 0; i < got; ++i) core_.receive(buf[i]);
   if (was_receiving && !core_.transfer().receiving()) {
     // The end of a transfer into the RAM, for whoever watches (the benchmark times it).

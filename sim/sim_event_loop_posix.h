@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
@@ -58,6 +59,7 @@ class SimEventLoop {
   // Waits until something is ready or due; false when the loop is to end.
   bool wait(int stop_fd, Clock::time_point now);
   void read_pty();
+  bool input_drained(ssize_t got, size_t asked) const;
   void write_pty();
   void read_control(ControlSource& source);
   void handle_control(const std::string& line);

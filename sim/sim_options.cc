@@ -50,6 +50,8 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
     } else if (a == "--run-ms" && (v = value())) {
       o->run_ms = std::atoi(v);
       if (o->run_ms < 0) return false;
+    } else if (a == "--list-end" && (v = value())) {
+      if (!parse_list_end(v, &o->list_end)) return false;
     } else if (a == "--user-list" && (v = value())) {
       std::vector<std::string> names = split_names(v);
       o->user_list.insert(o->user_list.end(), names.begin(), names.end());
@@ -63,12 +65,13 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
 void print_sim_usage(std::FILE* to) {
   std::fprintf(to,
                "usage: fenk-sim --link NAME [--ram SIZE[K|M]] [--user-list TYPE,TYPE,...] [--baud N]\n"
-               "                [--run-ms N] [--control FIFO] [--log FILE]\n"
+               "                [--run-ms N] [--list-end star|lf|crlf] [--control FIFO] [--log FILE]\n"
                "  --link NAME     put a symlink NAME (e.g. COM1) to the simulator's pty here\n"
                "  --ram SIZE      FENK RAM size (default 256K)\n"
                "  --user-list     the user list at start (type names as in the chip list)\n"
                "  --baud N        pace every character to its time on a line of N bit/s\n"
                "  --run-ms N      a chip function takes N ms before the FENK answers\n"
+               "  --list-end E    after a list's end mark '*': lf (default), crlf or star (nothing)\n"
                "  --control FIFO  read control commands from this named pipe (also from stdin)\n"
                "  --log FILE      append every command line received\n");
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fenk_core.h"
+
 namespace fenk {
 
 struct SimOptions {
@@ -17,6 +19,7 @@ struct SimOptions {
   int baud = 0;  // 0: unpaced
   int run_ms = 0;
   std::vector<std::string> user_list;  // type names, in order
+  ListEnd list_end = ListEnd::LF;
 };
 
 // Reads argv[1..argc-1]; false when an option is unknown, lacks its value or has a value out of

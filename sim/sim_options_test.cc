@@ -18,7 +18,8 @@ bool parse(std::vector<std::string> args, SimOptions* options) {
 TEST(SimOptions, EveryOptionLandsInItsField) {
   SimOptions o;
   ASSERT_TRUE(parse({"--link", "COM2", "--ram", "64K", "--user-list", "AM27C256,,dPD27C256,", "--user-list", "X",
-                     "--baud", "19200", "--run-ms", "250", "--control", "ctl", "--log", "fenk.log"},
+                     "--baud", "19200", "--run-ms", "250", "--control", "ctl", "--log", "fenk.log", "--list-end",
+                     "crlf"},
                     &o));
   EXPECT_EQ(o.link, "COM2");
   EXPECT_EQ(o.ram, 64u * 1024);
@@ -27,12 +28,30 @@ TEST(SimOptions, EveryOptionLandsInItsField) {
   EXPECT_EQ(o.run_ms, 250);
   EXPECT_EQ(o.control, "ctl");
   EXPECT_EQ(o.log, "fenk.log");
+  EXPECT_EQ(o.list_end, ListEnd::CRLF);
 
   SimOptions defaults;
   ASSERT_TRUE(parse({"--link", "COM1"}, &defaults));
   EXPECT_EQ(defaults.ram, 256u * 1024);
   EXPECT_EQ(defaults.baud, 0);  // unpaced
   EXPECT_TRUE(defaults.control.empty());
+  EXPECT_EQ(defaults.list_end, ListEnd::LF);  // every list line ends with LF, the last one too
+}
+
+TEST(SimOptions, ListEndNamesEachEnding) {
+  const struct {
+    const char* name;
+    bool ok;
+    ListEnd end;
+  } cases[] = {{"star", true, ListEnd::STAR}, {"lf", true, ListEnd::LF}, {"crlf", true, ListEnd::CRLF},
+               {"LF", false, ListEnd::LF},    {"cr", false, ListEnd::LF}, {"", false, ListEnd::LF}};
+  for (const auto& c : cases) {
+    SimOptions o;
+    EXPECT_EQ(parse({"--link", "COM1", "--list-end", c.name}, &o), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(o.list_end, c.end) << c.name;
+    }
+  }
 }
 
 TEST(SimOptions, SizesAndRangesAreChecked) {

@@ -2,7 +2,10 @@
 // the simulator's log tells, the FENK's replies can be read in it, a quit signal still writes what
 // was gathered, and a trace file that cannot be written is reported once while the run goes on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -134,6 +137,82 @@ TEST_F(RunTraceE2E, AQuitSignalWritesWhatWasGathered) {
   EXPECT_NE(text.find("open    COM1 "), std::string::npos) << text;
   EXPECT_NE(text.find("send    " + logged[0] + "<CR>\n"), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
+  // The last line says why the trace ends there.
+  std::vector<std::string> lines = lines_of(dir.file("trace.txt"));
+  TraceLine last = parsed(lines.back());
+  EXPECT_EQ(last.tag, "ende") << lines.back();
+  EXPECT_EQ(last.text, "Lauf beendet durch Signal 15 (SIGTERM)");
+}
+
+// A run killed outright (kill -9) while it waits for a FENK that does not answer: what led to the
+// wait is in the file, written at most the flush delay after it happened.
+TEST_F(RunTraceE2E, AKilledRunLeavesTheTraceUpToItsWait) {
+  ASSERT_NO_FATAL_FAILURE(start("trace.txt"));
+  sim->send("silent on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
+  program->send("1");
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (lines_of(dir.file("fenk.log")).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  std::vector<std::string> logged = lines_of(dir.file("fenk.log"));
+  ASSERT_EQ(logged.size(), 1u);
+  // Well inside the reply's time limit of two seconds, after which the exchange would end anyway.
+  std::this_thread::sleep_for(400ms);
+  program->signal(SIGKILL);
+  program->wait_exit();
+  std::string text;
+  {
+    std::ifstream in(dir.file("trace.txt"));
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(text.find("send    " + logged[0] + "<CR>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("dtr/rts on\n"), std::string::npos) << text;  // the wait for the reply had begun
+  EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
+}
+
+// An answer that comes after the program gave up is thrown away before the next exchange, and the
+// trace shows it as such; the next exchange reads its own reply.
+TEST_F(RunTraceE2E, ALateAnswerIsTracedAsThrownAway) {
+  ASSERT_NO_FATAL_FAILURE(start("trace.txt"));
+  ASSERT_NO_FATAL_FAILURE(remote_start());
+  program->send("\x1b");
+  ASSERT_TRUE(program->wait_for_text("HAUPTMENUE"));
+  sim->send("late 2500\r");
+  ASSERT_TRUE(sim->wait_for_text("ok late 2500"));
+  program->send("1");  // the refresh's "C" is answered 2.5 s late
+  ASSERT_TRUE(program->wait_for_text("REMOTE CONTROL unterbrochen !", 5s)) << program->screen().all();
+  std::this_thread::sleep_for(1s);  // the late answer arrives
+  program->send("1");
+  ASSERT_TRUE(program->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << program->screen().all();
+  EXPECT_EQ(program->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  ASSERT_NO_FATAL_FAILURE(quit());
+  bool thrown_away = false;
+  for (const std::string& l : lines_of(dir.file("trace.txt")))
+    if (l.find(" verworfen C0*") != std::string::npos) thrown_away = true;
+  EXPECT_TRUE(thrown_away);
+}
+
+// A FIFO whose reader takes nothing: the program goes on as ever and gives the trace up with one
+// notice.
+TEST_F(RunTraceE2E, AReaderThatStopsCostsTheLineNothing) {
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);  // full after a few lines
+  ASSERT_NO_FATAL_FAILURE(start("fifo"));
+  ASSERT_NO_FATAL_FAILURE(remote_start());  // the lists and the status, with the FIFO full
+  std::this_thread::sleep_for(3500ms);     // the reader has taken nothing for longer than it may
+  program->send("\x1b");
+  ASSERT_TRUE(program->wait_for_text("HAUPTMENUE"));
+  program->send("1");
+  ASSERT_TRUE(program->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << program->screen().all();
+  program->send("\x1b");
+  ASSERT_TRUE(program->wait_for_text("Protokolldatei nicht beschreibbar: fifo (Leser nimmt nichts ab)"))
+      << program->screen().all();
+  program->send("1");
+  ASSERT_TRUE(program->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << program->screen().all();
+  ASSERT_NO_FATAL_FAILURE(quit());
+  ::close(reader);
 }
 
 // A trace that cannot be written: the message line says so once, and the FENK is driven as ever.

@@ -14,7 +14,7 @@ void (*g_on_terminate)(int) = nullptr;
 
 void on_exit_signal(int sig) {
   remove_pending_temporary_files();  // a save the signal cut short (the quit's own, say)
-  run_exit_flush();
+  run_exit_flush(sig);
   if (g_on_terminate) g_on_terminate(sig);
   restore_terminal();
   signal(sig, SIG_DFL);
@@ -25,7 +25,7 @@ void on_exit_signal(int sig) {
 // program leaves the terminal usable and then dies of the signal as it would have anyway.
 void on_fatal_signal(int sig) {
   remove_pending_temporary_files();
-  run_exit_flush();
+  run_exit_flush(sig);
   restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);

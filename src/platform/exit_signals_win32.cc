@@ -19,7 +19,7 @@ void (*g_on_terminate)(int) = nullptr;
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 
 BOOL CALLBACK run_terminate(PINIT_ONCE, PVOID event, PVOID*) {
-  run_exit_flush();
+  run_exit_flush(static_cast<int>(reinterpret_cast<INT_PTR>(event)));
   if (g_on_terminate) g_on_terminate(static_cast<int>(reinterpret_cast<INT_PTR>(event)));
   restore_terminal();
   ExitProcess(255);
@@ -47,7 +47,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 void on_sigterm(int sig) { terminate_once(sig); }
 
 void on_abort(int sig) {
-  run_exit_flush();
+  run_exit_flush(sig);
   restore_terminal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);

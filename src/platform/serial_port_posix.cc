@@ -207,7 +207,7 @@ class PosixSerialPort : public SerialPort {
     for (;;) {
       ssize_t n = ::read(fd_, buf, room);
       if (n > 0) {
-        for (ssize_t i = 0; i < n; ++i) sink.take(buf[i] & 0x7F);
+        for (ssize_t i = 0; i < n; ++i) sink.take(buf[i]);  // as they came: the link clears bit 7
         return true;
       }
       if (n < 0 && errno == EINTR) continue;

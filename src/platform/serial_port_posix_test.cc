@@ -58,7 +58,9 @@ TEST_F(PosixPort, NamesResolveToTheEntryInTheWorkingDirectory) {
   for (auto& s : speeds) EXPECT_EQ(serial_speed_for(s[0]), s[1]) << s[0];
 }
 
-TEST_F(PosixPort, APtyCarriesBytesBothWaysWithBit7ClearedAndCtsAlwaysOn) {
+// The port hands received bytes over as they came, bit 7 included: the link clears it, and its
+// trace shows both.
+TEST_F(PosixPort, APtyCarriesBytesBothWaysAsTheyAreAndCtsAlwaysOn) {
   auto port = open_com1();
   ASSERT_NE(port, nullptr);
   ASSERT_TRUE(port->configure(19200));
@@ -78,9 +80,9 @@ TEST_F(PosixPort, APtyCarriesBytesBothWaysWithBit7ClearedAndCtsAlwaysOn) {
   EXPECT_EQ(port->wait(Millis(1000), true, nullptr), PortWait::READY);
   RecordingSink sink;
   EXPECT_TRUE(port->receive(sink));
-  EXPECT_EQ(sink.got, "S0*");
+  EXPECT_EQ(sink.got, "S0\xAA");
   EXPECT_TRUE(port->receive(sink));  // nothing more there is not a hang-up
-  EXPECT_EQ(sink.got, "S0*");
+  EXPECT_EQ(sink.got, "S0\xAA");
 }
 
 TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {

@@ -182,7 +182,7 @@ class Win32SerialPort final : public SerialPort {
   bool receive(ReceiveSink& sink) override {
     if (head_ == tail_ && !read_waiting()) return false;
     size_t n = std::min<size_t>(tail_ - head_, sink.room());
-    for (size_t i = 0; i < n; ++i) sink.take(buffer_[head_ + i] & 0x7F);
+    for (size_t i = 0; i < n; ++i) sink.take(buffer_[head_ + i]);  // as they came: the link clears bit 7
     head_ += n;
     return true;
   }

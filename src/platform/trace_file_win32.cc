@@ -33,7 +33,7 @@ unsigned long write_whole(HANDLE h, const char* data, size_t n) {
 
 }  // namespace
 
-TraceFile::TraceFile(std::string path) : path_(std::move(path)) {
+TraceFile::TraceFile(std::string path, TraceFileLimits) : path_(std::move(path)) {
   HANDLE h = CreateFileW(wide_from_cp437(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

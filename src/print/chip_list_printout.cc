@@ -14,9 +14,6 @@
 namespace talveros {
 namespace {
 
-// Far longer than one character takes at any speed the FENK runs at.
-constexpr Millis END_LINE_QUIET{50};
-
 bool exchange(ParamBlock& p, const char* command) {
   set_field_text(p.command_line, command);
   exchange_short(p);
@@ -30,16 +27,6 @@ bool start_list_output(ParamBlock& p, const char* list_command) {
   set_field_text(p.command_line, CMD_EXECUTE);
   send_command(p);
   return line_state != LINE_BREAK;
-}
-
-// The end mark opens the list's last line. Whatever of that line the FENK still sends would
-// arrive as the start of the next reply, so it is taken in and dropped: up to the line feed, or
-// until the line has been quiet for a moment (a FENK that ends with the mark sends nothing more).
-void skip_end_line() {
-  SerialLink& link = serial_link();
-  uint8_t c = 0;
-  while (link.read(c, {END_LINE_QUIET}) == LinkRead::BYTE && c != '\n') {
-  }
 }
 
 // The printout's keys: ESC gives the list up, as a time-out would; any other key, seen at a line
@@ -84,7 +71,7 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
     at_line_start = c == '\n';
     if (forwarder.take(c, key)) {
       line_state = LINE_END;
-      skip_end_line();
+      rx_take_end_line();  // the rest of the mark's line is not printed
     }
   }
   forwarder.finish();

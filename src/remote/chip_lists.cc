@@ -119,6 +119,7 @@ void read_chip_list(ParamBlock& p) {
       in.name(name, true);
       if (storing && ListReader::ok()) t.put_name(name);
     } else if (c == LIST_END_MARK) {
+      rx_take_end_line();
       line_state = LINE_END;
     }
   }
@@ -144,6 +145,7 @@ void read_user_list(ParamBlock& p) {
       in.name(name, true);
       if (ListReader::ok()) u.put_name(name);  // a 37th entry finds no room: only the end mark's slot is left
     } else if (c == LIST_END_MARK) {
+      rx_take_end_line();
       line_state = LINE_END;
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "serial/command_exchange.h"
 #include "serial/in_memory_serial.h"
 #include "serial/serial_link.h"
 #include "testing/test_keys.h"
@@ -162,6 +163,67 @@ TEST_F(ChipListReader, UserListKeepsAtMost36EntriesAndSkipsUsLines) {
   read_user("head\nUS\n\n* Ende\n");
   EXPECT_EQ(users(), "*");
   EXPECT_EQ(user_list_count(), 0);
+}
+
+// A FENK for the exchange after a list: answers every CR with "S0*", and sends what is left of the
+// list's last line (trailing) once the line's clock has reached trailing_at.
+class TrailingFenk : public SerialPeer {
+ public:
+  explicit TrailingFenk(InMemorySerialDevice& line) : line_(line) { line_.attach(this); }
+  ~TrailingFenk() override { line_.attach(nullptr); }
+  void on_byte(uint8_t byte) override {
+    if (byte == '\r') line_.send_to_pc("S0*");
+  }
+  void on_time(SerialClock::time_point now) override {
+    if (!trailing.empty() && now >= trailing_at) {
+      line_.send_to_pc(trailing);
+      trailing.clear();
+    }
+  }
+  std::optional<SerialClock::time_point> next_due() const override {
+    if (trailing.empty()) return std::nullopt;
+    return trailing_at;
+  }
+  std::string trailing;
+  SerialClock::time_point trailing_at{};
+
+ private:
+  InMemorySerialDevice& line_;
+};
+
+// Whatever line end follows the end mark (none, LF, CR LF, more text), in the same read as the mark,
+// at the line's pace right behind it, or a few character times later: the list ends at the mark
+// and the next exchange reads its own reply.
+TEST_F(ChipListReader, EveryEndOfTheMarksLineIsTakenBeforeTheNextExchange) {
+  TrailingFenk fenk(line_);
+  enum Arrival { SAME_READ, PACED, THREE_CHARACTERS_LATER };
+  const std::chrono::microseconds char_time{469};  // at 19200 bit/s
+  for (Arrival arrival : {SAME_READ, PACED, THREE_CHARACTERS_LATER}) {
+    if (arrival == PACED) line_.behave_as_pty(4096);  // from here on every byte has its time
+    for (const char* end : {"", "\n", "\r\n", "\r", " Ende\r\n"}) {
+      SCOPED_TRACE(::testing::PrintToString(end) + " arrival " + std::to_string(arrival));
+      for (auto read : {read_user_list, read_chip_list}) {
+        std::string list = std::string("FENK Anwenderliste\n") + line('U', "00", "AM27C256", "") + "*";
+        if (arrival == THREE_CHARACTERS_LATER) {
+          fenk.trailing = end;
+          fenk.trailing_at = line_.now() + static_cast<int>(list.size() + 3) * char_time;
+        } else {
+          list += end;
+        }
+        line_state = LINE_OK;
+        line_.send_to_pc(list);
+        read(p);
+        EXPECT_EQ(line_state, LINE_END);
+        set_field_text(p.command_line, "S");
+        exchange_short(p);
+        EXPECT_EQ(line_state, LINE_OK);
+        EXPECT_EQ(std::string(p.response, 3), "S0*");
+        EXPECT_EQ(line_.queued_for_pc(), 0u);
+        EXPECT_TRUE(fenk.trailing.empty());
+      }
+      EXPECT_EQ(users(), name16("AM27C256") + "*");
+    }
+  }
 }
 
 }  // namespace

@@ -88,6 +88,48 @@ TEST_F(RemoteE2E, APacedSimulatorGivesTheSameStatus) {
   EXPECT_EQ(logged().size(), 14u);
 }
 
+// However the simulator ends its lists, at the line's pace of 19200 bit/s: the chip status after
+// the remote start, and after a definition that reads the user list again, reads right. The three
+// run side by side, each in a directory of its own (a list takes seconds at that pace).
+TEST(RemoteListEndE2E, EveryEndOfTheListsLastLineLeavesTheRepliesInPlace) {
+  struct Run {
+    explicit Run(const char* list_end) : end(list_end) {}
+    const char* end;
+    testing::TempDir dir;
+    std::unique_ptr<PtySession> sim, t;
+  };
+  Run runs[] = {Run("star"), Run("lf"), Run("crlf")};
+  for (Run& r : runs) {
+    r.sim = std::make_unique<PtySession>(FENK_SIM_BINARY,
+                                         std::vector<std::string>{"--link", "COM1", "--baud", "19200", "--list-end", r.end},
+                                         r.dir.path());
+    ASSERT_TRUE(r.sim->wait_for_text("bereit")) << r.sim->screen().all();
+    r.t = std::make_unique<PtySession>(TALVEROS_BINARY, std::vector<std::string>{}, r.dir.path());
+    ASSERT_TRUE(r.t->wait_for_text("Auswahl:")) << r.t->screen().all();
+    r.t->send("1");
+  }
+  auto step = [](Run& r, const char* keys, const char* until, std::chrono::milliseconds limit = 10s) {
+    SCOPED_TRACE(r.end);
+    if (*keys) r.t->send(keys);
+    ASSERT_TRUE(r.t->wait_for_text(until, limit)) << r.t->screen().all();
+  };
+  for (Run& r : runs) {
+    ASSERT_NO_FATAL_FAILURE(step(r, "", "Typ-Adressbereich: 00000 - 07FFF", 30s));
+    EXPECT_EQ(r.t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ") << r.end;
+    ASSERT_NO_FATAL_FAILURE(step(r, "3", "Neue Anwenderliste erstellen !"));
+    ASSERT_NO_FATAL_FAILURE(step(r, "1", "Fairchild"));  // EPROM
+    ASSERT_NO_FATAL_FAILURE(step(r, "2", "Hersteller:      Fairchild"));
+    r.t->send("1");
+  }
+  for (Run& r : runs) {
+    ASSERT_NO_FATAL_FAILURE(step(r, "", "Schaltkreis-Typ in Anwenderliste gespeichert !", 30s));
+    ASSERT_NO_FATAL_FAILURE(step(r, "", "Typ-Adressbereich: 00000 - 07FFF"));
+    EXPECT_EQ(r.t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ") << r.end;
+    // The type stored is the one the user list now offers.
+    ASSERT_NO_FATAL_FAILURE(step(r, "2", "NM2764"));
+  }
+}
+
 TEST_F(RemoteE2E, AMissingPortIsReportedWithItsReason) {
   ASSERT_EQ(symlink((dir.path() + "/no-such-adapter").c_str(), dir.file("COM1").c_str()), 0);
   auto t = start_talveros();

@@ -51,6 +51,56 @@ TEST_F(RemoteMenu, FirstEntryLoadsBothListsThenShowsTheMenuWithTheChipStatus) {
   EXPECT_EQ(chip_lists.user_list[0], '*');
 }
 
+// A FENK that paces its characters at 19200 bit/s and ends its lists in any of the ways FENKs do:
+// the remote start and the user list that is read again after a definition leave every later
+// reply where it belongs, so the chip status reads right.
+class RemoteStartListEnd : public testing::ScreenTest, public ::testing::WithParamInterface<fenk::ListEnd> {
+ protected:
+  RemoteStartListEnd() : fenk(options(GetParam())) {
+    fenk.line().behave_as_pty(4096);
+    start();
+  }
+  static fenk::FenkOptions options(fenk::ListEnd end) {
+    fenk::FenkOptions o;
+    o.list_end = end;
+    return o;
+  }
+  void expect_chip_status() {
+    EXPECT_EQ(screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+    EXPECT_EQ(screen().text(24, 3, 32), "Typ-Adressbereich: 00000 - 07FFF");
+  }
+  fenk::FenkLink fenk;
+};
+
+TEST_P(RemoteStartListEnd, TheChipStatusReadsRightAfterTheRemoteStartAndAfterTheUserList) {
+  ASSERT_EQ(p.baud_rate, 19200);
+  term().press("1");
+  term().check([&] {
+    EXPECT_EQ(current_menu, MENU_REMOTE);
+    expect_chip_status();
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(std::string(chip_lists.manufacturer_table, 4), ":AMD");
+  });
+  term().type("3");  // the user list's definition: a new list with one type
+  term().type("1");  // EPROM
+  term().type("2");  // Fairchild
+  term().type("1");
+  term().check([&] {
+    EXPECT_EQ(current_menu, MENU_REMOTE);
+    EXPECT_EQ(message(), "Schaltkreis-Typ in Anwenderliste gespeichert !");
+    expect_chip_status();
+    EXPECT_EQ(std::string(chip_lists.user_list, 17), "NM2764          *");
+  });
+  run();
+  EXPECT_EQ(fenk.line().queued_for_pc(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, RemoteStartListEnd,
+                         ::testing::Values(fenk::ListEnd::STAR, fenk::ListEnd::LF, fenk::ListEnd::CRLF),
+                         [](const ::testing::TestParamInfo<fenk::ListEnd>& info) {
+                           return info.param == fenk::ListEnd::STAR ? "Star" : info.param == fenk::ListEnd::LF ? "Lf" : "CrLf";
+                         });
+
 TEST_F(RemoteMenu, LaterEntriesSendOnlyTheRefreshAndShowTheNewType) {
   term().press("1");
   term().check([&] { fenk.core().clear_commands(); });

@@ -57,6 +57,8 @@ class InMemoryPort : public SerialPort {
         std::chrono::nanoseconds step = end - d_.now_;
         if (!d_.to_peer_.empty()) step = std::min(step, d_.char_time());
         if (for_data && !d_.to_pc_.empty()) step = std::min<std::chrono::nanoseconds>(step, d_.to_pc_at_.front() - d_.now_);
+        if (auto due = d_.peer_ ? d_.peer_->next_due() : std::nullopt; due && *due > d_.now_)
+          step = std::min<std::chrono::nanoseconds>(step, *due - d_.now_);
         d_.run_clock(step);
         if (for_data && d_.deliverable()) return PortWait::READY;
       }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class SerialPeer {
   virtual bool cts() const { return true; }
   // The PC waited until now (virtual time): a peer may produce delayed output here.
   virtual void on_time(SerialClock::time_point) {}
+  // When the peer next has delayed output to produce, if it has: a pty-like line's wait steps to
+  // that moment, so the output leaves on time.
+  virtual std::optional<SerialClock::time_point> next_due() const { return std::nullopt; }
 };
 
 class InMemorySerialDevice {

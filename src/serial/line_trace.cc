@@ -8,16 +8,48 @@ namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-void append_byte(std::string& out, uint8_t b) {
+void append_hex(std::string& out, uint8_t b) {
+  out += HEX[b >> 4];
+  out += HEX[b & 0x0F];
+}
+
+void append_byte(std::string& out, uint8_t b, bool received) {
   if (b == '\r') out += "<CR>";
   else if (b == '\n') out += "<LF>";
   else if (b >= 0x20 && b < 0x7F && b != '<') out += static_cast<char>(b);
-  else {
+  else if (received && b >= 0x80) {
+    // As it came, and as the program takes it (bit 7 cleared).
     out += '<';
-    out += HEX[b >> 4];
-    out += HEX[b & 0x0F];
+    append_hex(out, b);
+    out += '=';
+    append_byte(out, b & 0x7F, false);
+    out += '>';
+  } else {
+    out += '<';
+    append_hex(out, b);
     out += '>';
   }
+}
+
+// Writes v right-aligned in width characters (more when it needs them); returns the end.
+char* put_number(char* out, char* end, long long v, int width) {
+  char digits[24];
+  int n = 0;
+  bool negative = v < 0;
+  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (negative) digits[n++] = '-';
+  for (int pad = width - n; pad > 0 && out < end; --pad) *out++ = ' ';
+  while (n > 0 && out < end) *out++ = digits[--n];
+  return out;
+}
+
+char* put_text(char* out, char* end, const char* text) {
+  while (*text && out < end) *out++ = *text++;
+  return out;
 }
 
 // Marks the pending text as being changed for as long as it lives.
@@ -37,9 +69,9 @@ LineTrace::LineTrace(std::string run_header, Clock clock, Writer writer, Failure
   pending_ = "=== " + run_header + " ===\n";
 }
 
-std::string LineTrace::readable(const uint8_t* data, size_t n) {
+std::string LineTrace::readable(const uint8_t* data, size_t n, bool received) {
   std::string out;
-  for (size_t i = 0; i < n; ++i) append_byte(out, data[i]);
+  for (size_t i = 0; i < n; ++i) append_byte(out, data[i], received);
   return out;
 }
 
@@ -50,34 +82,57 @@ void LineTrace::end_chunk() {
 
 void LineTrace::start_line(const char* tag) {
   end_chunk();
+  auto now = clock_();
+  if (pending_.empty()) pending_since_ = now;
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%8" PRId64 " %-7s ", static_cast<int64_t>(clock_().count()), tag);
+  std::snprintf(stamp, sizeof stamp, "%8" PRId64 " %-7s ", static_cast<int64_t>(now.count()), tag);
   pending_ += stamp;
+  chunk_stamp_ = now;
 }
 
 void LineTrace::event(const char* tag, const std::string& text) {
   if (!enabled_) return;
-  Busy busy(busy_);
-  start_line(tag);
-  pending_ += text;
-  pending_ += '\n';
+  {
+    Busy busy(busy_);
+    start_line(tag);
+    pending_ += text;
+    pending_ += '\n';
+  }
+  flush_if_due();
 }
 
 void LineTrace::bytes(Direction dir, const uint8_t* data, size_t n) {
   if (!enabled_ || n == 0) return;
-  Busy busy(busy_);
-  // Bytes handed over one at a time (under CTS control) continue the line of the ones before.
-  for (size_t i = 0; i < n; ++i) {
-    if (open_chunk_ == dir && after_cr_ && data[i] != '\n') end_chunk();  // a command's end
-    if (open_chunk_ != dir) start_line(dir == Direction::SEND ? "send" : "recv");
-    open_chunk_ = dir;
-    append_byte(pending_, data[i]);
-    after_cr_ = data[i] == '\r';
-    if (data[i] == '\n') {
-      pending_ += '\n';
-      open_chunk_ = Direction::NONE;
+  {
+    Busy busy(busy_);
+    // Bytes handed over one at a time (under CTS control) continue the line of the ones before,
+    // unless that line is older than CHUNK_JOIN: then they get a stamp of their own.
+    if (open_chunk_ == dir && clock_() - chunk_stamp_ >= CHUNK_JOIN) end_chunk();
+    const bool from_fenk = dir != Direction::SEND;
+    for (size_t i = 0; i < n; ++i) {
+      if (open_chunk_ == dir && after_cr_ && data[i] != '\n') end_chunk();  // a command's end
+      if (open_chunk_ != dir) start_line(dir == Direction::SEND ? "send" : dir == Direction::RECV ? "recv" : "verworfen");
+      open_chunk_ = dir;
+      append_byte(pending_, data[i], from_fenk);
+      after_cr_ = data[i] == '\r';
+      if (data[i] == '\n') {
+        pending_ += '\n';
+        open_chunk_ = Direction::NONE;
+      }
     }
   }
+  flush_if_due();
+}
+
+void LineTrace::flush_if_due() {
+  if (!enabled_ || pending_.empty()) return;
+  if (pending_.size() > PENDING_LIMIT || clock_() - pending_since_ >= FLUSH_DELAY) flush();
+}
+
+std::chrono::milliseconds LineTrace::flush_due_in() const {
+  if (!enabled_ || pending_.empty()) return std::chrono::milliseconds::max();
+  auto waited = clock_() - pending_since_;
+  return waited >= FLUSH_DELAY ? std::chrono::milliseconds(0) : FLUSH_DELAY - waited;
 }
 
 void LineTrace::port_opened(const std::string& com, const std::string& device, int baud) {
@@ -96,6 +151,7 @@ void LineTrace::port_closed(const std::string& com, const std::string& why) {
 void LineTrace::speed_set(int baud) { event("speed", std::to_string(baud) + " Bd 7N1"); }
 void LineTrace::sent(const uint8_t* data, size_t n) { bytes(Direction::SEND, data, n); }
 void LineTrace::received(const uint8_t* data, size_t n) { bytes(Direction::RECV, data, n); }
+void LineTrace::discarded(const uint8_t* data, size_t n) { bytes(Direction::DISCARD, data, n); }
 void LineTrace::dtr_rts(bool on) { event("dtr/rts", on ? "on" : "off"); }
 
 void LineTrace::cts(bool on) {
@@ -129,6 +185,15 @@ void LineTrace::flush() {
 std::string_view LineTrace::exit_text() const {
   if (!enabled_ || busy_.load()) return {};
   return pending_;
+}
+
+size_t LineTrace::exit_line(const char* cause, char* out, size_t cap) const {
+  char* end = out + cap;
+  char* at = put_number(out, end, static_cast<long long>(clock_().count()), 8);
+  at = put_text(at, end, " ende    Lauf beendet durch ");
+  at = put_text(at, end, cause);
+  at = put_text(at, end, "\n");
+  return static_cast<size_t>(at - out);
 }
 
 LineTrace::Clock run_clock() {

@@ -50,13 +50,14 @@ TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
   f.now = milliseconds(24);
   f.recv("AM27C256\r\n");
   f.trace.dtr_rts(false);
+  EXPECT_TRUE(f.writes.empty());  // nothing written before a flush point or the flush delay
   f.now = milliseconds(1025);
   f.trace.timed_out(milliseconds(1000), "Antwort");
+  EXPECT_EQ(f.writes.size(), 1u) << "the events before had waited longer than the flush delay";
   f.trace.verdict("REMOTE CONTROL unterbrochen !");
-  EXPECT_TRUE(f.writes.empty());  // nothing written before a flush point
   f.trace.flush();
-  ASSERT_EQ(f.writes.size(), 1u);
-  EXPECT_EQ(f.writes[0],
+  ASSERT_EQ(f.writes.size(), 2u);
+  EXPECT_EQ(f.writes[0] + f.writes[1],
             "=== TALVEROS 1.0, Mitschnitt ab 2025-03-01 10:15:00 ===\n"
             "       0 open    COM1 /dev/ttyUSB0 19200 Bd 7N1\n"
             "       0 dtr/rts on\n"
@@ -67,7 +68,8 @@ TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
             "    1025 verdict REMOTE CONTROL unterbrochen !\n");
   EXPECT_EQ(f.trace.pending(), "");
   f.trace.flush();
-  EXPECT_EQ(f.writes.size(), 1u);  // nothing new, nothing written
+  EXPECT_EQ(f.writes.size(), 2u);  // nothing new, nothing written
+  f.writes.clear();
   f.now = milliseconds(123456789);
   f.trace.port_closed("COM1");
   f.trace.port_open_failed("COM2", "Permission denied: /dev/ttyS1");
@@ -75,8 +77,8 @@ TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
   f.trace.key_ended_wait();
   f.trace.port_closed("COM2", "Verbindung zum FENK getrennt (/dev/pts/3)");
   f.trace.flush();
-  ASSERT_EQ(f.writes.size(), 2u);
-  EXPECT_EQ(f.writes[1],
+  ASSERT_EQ(f.writes.size(), 1u);
+  EXPECT_EQ(f.writes[0],
             "123456789 close   COM1\n"
             "123456789 open    COM2 nicht moeglich: Permission denied: /dev/ttyS1\n"
             "123456789 speed   9600 Bd 7N1\n"
@@ -110,6 +112,86 @@ TEST(LineTrace, ChunksContinueUntilLfACommandsCrDirectionOrAnotherEvent) {
             "       7 cts     off\n"
             "       7 send    A\n");
   EXPECT_EQ(f.writes[2], "       7 send    B\n");
+}
+
+// The wire as it was: a byte with bit 7 set shows as it came and as the program takes it; bytes
+// thrown away unread are an event of their own; a chunk continues a line only while the line is
+// young, so parts that came apart carry their own time.
+TEST(LineTrace, ReceivedBytesShowTheirEighthBitThrownAwayOnesAndWhenEachPartCame) {
+  const std::pair<std::string, std::string> received[] = {
+      {"\xC1\xB2", "<C1=A><B2=2>"},
+      {"\x8D\x8A", "<8D=<CR>><8A=<LF>>"},
+      {"\xBC\xFF\x80", "<BC=<3C>><FF=<7F>><80=<00>>"},
+      {"S0*\x1b", "S0*<1B>"},
+  };
+  for (const auto& [in, out] : received) EXPECT_EQ(LineTrace::readable(bytes_of(in), in.size(), true), out) << out;
+  EXPECT_EQ(LineTrace::readable(bytes_of("\xC1"), 1), "<C1>");  // what the program sends is never 8-bit
+
+  TraceFixture f;
+  f.trace.flush();
+  f.recv("AM27");
+  f.now = milliseconds(30);
+  f.recv("C2");  // within the line's first 50 ms: the same line
+  f.now = milliseconds(80);
+  f.recv("56\xB2\r\n");  // later: a line of its own with its own time
+  f.now = milliseconds(90);
+  f.trace.discarded(bytes_of("\r\nS0*"), 5);
+  f.trace.discarded(bytes_of("x"), 1);
+  f.trace.flush();
+  ASSERT_EQ(f.writes.size(), 2u);
+  EXPECT_EQ(f.writes[1],
+            "       0 recv    AM27C2\n"
+            "      80 recv    56<B2=2><CR><LF>\n"
+            "      90 verworfen <CR><LF>\n"
+            "      90 verworfen S0*x\n");
+}
+
+// What is pending reaches the writer once it has waited the flush delay: the link asks how long
+// that is before it waits, and an event that finds older ones pending that long writes them all.
+TEST(LineTrace, PendingEventsAreWrittenOnceTheyHaveWaitedTheFlushDelay) {
+  TraceFixture f;
+  f.trace.flush();
+  EXPECT_EQ(f.trace.flush_due_in(), milliseconds::max());  // nothing pending
+  f.now = milliseconds(1000);
+  f.send("S\r");
+  EXPECT_EQ(f.trace.flush_due_in(), LineTrace::FLUSH_DELAY);
+  f.now = milliseconds(1060);
+  f.trace.dtr_rts(true);
+  EXPECT_EQ(f.trace.flush_due_in(), milliseconds(40));  // counted from the oldest pending event
+  EXPECT_EQ(f.writes.size(), 1u);
+  f.now = milliseconds(1100);
+  EXPECT_EQ(f.trace.flush_due_in(), milliseconds(0));
+  f.recv("S");
+  ASSERT_EQ(f.writes.size(), 2u);
+  EXPECT_EQ(f.writes[1],
+            "    1000 send    S<CR>\n"
+            "    1060 dtr/rts on\n"
+            "    1100 recv    S\n");
+  // A chunk cut by the write goes on in a line of its own.
+  f.now = milliseconds(1101);
+  f.recv("0*");
+  EXPECT_EQ(f.trace.pending(), "    1101 recv    0*");
+
+  // A stream too fast for the delay is written once it has piled up, however young.
+  f.trace.flush();
+  std::string big(LineTrace::PENDING_LIMIT / 4, 'e');
+  for (int i = 0; i < 5 && f.writes.size() == 3; ++i) f.recv(big);
+  EXPECT_EQ(f.writes.size(), 4u);
+  EXPECT_LE(f.trace.pending().size(), LineTrace::PENDING_LIMIT);
+}
+
+// The last line of a run a signal ends, made without the heap (inside the handler).
+TEST(LineTrace, TheExitLineSaysWhatEndedTheRun) {
+  TraceFixture f;
+  f.now = milliseconds(5321);
+  char line[128];
+  size_t n = f.trace.exit_line("Signal 15 (SIGTERM)", line, sizeof line);
+  EXPECT_EQ(std::string(line, n), "    5321 ende    Lauf beendet durch Signal 15 (SIGTERM)\n");
+  n = f.trace.exit_line("Signal 15 (SIGTERM)", line, 10);  // cut to what fits
+  EXPECT_EQ(std::string(line, n), "    5321 e");
+  f.now = milliseconds(123456789);
+  n = f.trace.exit_line("Signal 9", line, sizeof line);
+  EXPECT_EQ(std::string(line, n), "123456789 ende    Lauf beendet durch Signal 9\n");
 }
 
 TEST(LineTrace, CtsOnlyWhenItChangesAndAfreshAfterEachOpen) {

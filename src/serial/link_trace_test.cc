@@ -71,6 +71,38 @@ TEST_F(LinkTrace, EachKindOfExchangeReadsAsItsEvents) {
        "       0 recv    S0*\n"
        "       0 dtr/rts off\n"
        "       0 verdict ok\n"},
+      {"a late answer still waiting in the port: thrown away before the command, in the trace",
+       [](LinkTrace& t) {
+         t.line.send_to_pc_ignoring_flow("C0*\r\n");
+         t.fenk.replies = {"S0*"};
+         t.command("S");
+         exchange_short(t.p);
+         EXPECT_EQ(std::string(t.p.response, 3), "S0*");
+       },
+       "       0 open    COM1 in-memory line 19200 Bd 7N1\n"
+       "       0 dtr/rts off\n"
+       "       0 verworfen C0*<CR><LF>\n"
+       "       0 cts     on\n"
+       "       0 send    S<CR>\n"
+       "       0 dtr/rts on\n"
+       "       0 recv    S0*\n"
+       "       0 dtr/rts off\n"
+       "       0 verdict ok\n"},
+      {"8-bit bytes from the port: shown as they came, taken with bit 7 cleared",
+       [](LinkTrace& t) {
+         t.fenk.replies = {"\xD3\xB0\xAA"};
+         t.command("S");
+         exchange_short(t.p);
+         EXPECT_EQ(std::string(t.p.response, 3), "S0*");
+       },
+       "       0 open    COM1 in-memory line 19200 Bd 7N1\n"
+       "       0 dtr/rts off\n"
+       "       0 cts     on\n"
+       "       0 send    S<CR>\n"
+       "       0 dtr/rts on\n"
+       "       0 recv    <D3=S><B0=0><AA=*>\n"
+       "       0 dtr/rts off\n"
+       "       0 verdict ok\n"},
       {"a FENK that stays silent",
        [](LinkTrace& t) {
          t.command("S");
@@ -194,6 +226,28 @@ TEST_F(LinkTrace, EachKindOfExchangeReadsAsItsEvents) {
     keys.on_look = nullptr;
     line_state = LINE_OK;
   }
+}
+
+// A wait for a FENK that does not answer: what led to it reaches the writer within the flush delay,
+// not only when the wait ends two seconds later.
+TEST_F(LinkTrace, WhatLedToALongWaitIsWrittenWithinTheFlushDelay) {
+  std::vector<Millis> written_at;
+  LineTrace timed{"TALVEROS", [this] { return std::chrono::duration_cast<Millis>(line.now() - start); },
+                  [&](std::string_view t) {
+                    writes.emplace_back(t);
+                    written_at.push_back(std::chrono::duration_cast<Millis>(line.now() - start));
+                    return std::string();
+                  },
+                  nullptr};
+  serial_link().use_trace(&timed);
+  command("S");
+  exchange_short(p);
+  EXPECT_EQ(line_state, LINE_BREAK);
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_LE(written_at[0], LineTrace::FLUSH_DELAY);
+  EXPECT_NE(writes[0].find("send    S<CR>"), std::string::npos) << writes[0];
+  EXPECT_NE(writes.back().find("timeout 2000 ms: Antwort"), std::string::npos) << writes.back();
+  serial_link().use_trace(&trace);
 }
 
 }  // namespace

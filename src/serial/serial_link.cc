@@ -26,18 +26,46 @@ constexpr Millis STREAM_GAP{50};
 constexpr int STREAM_MIN = 128;
 constexpr long long TRICKLE_RATE = 20000;  // characters a second, ten times the fastest line
 
+// Takes one chunk from the port into the ring; the chunk as it came is kept for the trace.
 class RingSink : public ReceiveSink {
  public:
   explicit RingSink(SerialLink& link) : link_(link) {}
-  void take(uint8_t byte) override { link_.store(byte); }
+  void take(uint8_t byte) override {
+    if (n_ < sizeof chunk_) chunk_[n_++] = byte;
+    link_.store_untraced(byte);
+  }
   size_t room() const override {
     const RxRing& r = link_.rx_ring;
     return static_cast<size_t>(RX_RING_SIZE - 1 - ((r.write_pos - r.read_pos) & RING_MASK));
   }
+  const uint8_t* chunk() const { return chunk_; }
+  size_t size() const { return n_; }
 
  private:
   SerialLink& link_;
+  uint8_t chunk_[RX_RING_SIZE];
+  size_t n_ = 0;
 };
+
+// Takes what the port holds only to throw it away (as it came, for the trace).
+class DiscardSink : public ReceiveSink {
+ public:
+  void take(uint8_t byte) override {
+    if (n_ < sizeof bytes_) bytes_[n_++] = byte;
+  }
+  size_t room() const override { return sizeof bytes_ - n_; }
+  const uint8_t* bytes() const { return bytes_; }
+  size_t size() const { return n_; }
+  void clear() { n_ = 0; }
+
+ private:
+  uint8_t bytes_[RX_RING_SIZE];
+  size_t n_ = 0;
+};
+
+// What the port holds is read and dropped up to this much per discard; a FENK that keeps talking
+// beyond it is cut off by the port's own flush.
+constexpr size_t DISCARD_READ_LIMIT = 16 * RX_RING_SIZE;
 
 std::string com_name(int com) { return com == 1 ? "COM1" : "COM2"; }
 
@@ -69,6 +97,7 @@ bool SerialLink::set_up(int baud) {
     }
     open_com_ = selected_com_;
     break_reason_.clear();  // an earlier failure no longer explains anything
+    rx_ring.read_pos = rx_ring.write_pos;  // what is left unread came from a port that is gone
     if (trace_) {
       trace_->port_opened(com_name(open_com_), port_->name(), speed);
       trace_->dtr_rts(port_->dtr_rts());
@@ -111,8 +140,36 @@ bool SerialLink::key_waiting(KeyWatch* keys) {
   return watch && watch->key_pending();
 }
 
+// Before an exchange: bytes that came after the last one ended (a late answer, what is left of a
+// list's last line) are thrown away, so that they cannot pass for the next reply; the trace shows
+// them. The ring's unread bytes go first, then what the port holds.
 void SerialLink::discard_input() {
-  if (port_) port_->discard_input();
+  drop_unread();
+  if (!port_) return;
+  DiscardSink sink;
+  size_t dropped = 0;
+  for (;;) {
+    sink.clear();
+    if (!port_->receive(sink)) {
+      port_failed("Verbindung zum FENK getrennt");
+      return;
+    }
+    if (sink.size() == 0) return;
+    if (trace_) trace_->discarded(sink.bytes(), sink.size());
+    dropped += sink.size();
+    if (dropped >= DISCARD_READ_LIMIT) break;
+  }
+  port_->discard_input();
+}
+
+void SerialLink::drop_unread() {
+  if (ring_unread() > 0 && trace_) {
+    uint8_t unread[RX_RING_SIZE];
+    size_t n = 0;
+    for (uint8_t byte; take(byte);) unread[n++] = byte;
+    trace_->discarded(unread, n);
+  }
+  rx_ring.read_pos = rx_ring.write_pos;
 }
 
 void SerialLink::drain() {
@@ -129,6 +186,7 @@ void SerialLink::sleep_until(SerialClock::time_point t) {
 }
 
 void SerialLink::install() {
+  drop_unread();
   stream_chars_ = 0;
   rx_ring.write_pos = 0;
   rx_ring.read_pos = 0;
@@ -144,6 +202,10 @@ void SerialLink::remove() {
 
 void SerialLink::store(uint8_t byte) {
   if (trace_) trace_->received(&byte, 1);  // as it came off the line, also when the ring is full
+  store_untraced(byte);
+}
+
+void SerialLink::store_untraced(uint8_t byte) {
   uint16_t next = (rx_ring.write_pos + 1) & RING_MASK;
   if (next == rx_ring.read_pos) return;  // full: the byte is lost
   rx_ring.slots[next] = byte & 0x7F;
@@ -190,7 +252,10 @@ bool SerialLink::pump() {
   if (!installed_) return true;
   RingSink sink(*this);
   int before = ring_unread();
-  if (!port_->receive(sink)) {
+  bool alive = port_->receive(sink);
+  // The chunk as it came off the line (bit 7 as it was).
+  if (trace_ && sink.size() > 0) trace_->received(sink.chunk(), sink.size());
+  if (!alive) {
     port_failed("Verbindung zum FENK getrennt");
     return false;
   }
@@ -293,6 +358,17 @@ LinkRead SerialLink::read_ring(uint8_t& byte, const LinkWait& wait) {
 }
 
 PortWait SerialLink::wait_on_port(Millis limit, bool for_data, KeyWatch* watch, bool keys_rest) {
+  // What the trace gathered reaches its file before a long wait, at most its delay late: a run
+  // killed in a wait for a hung FENK still leaves the trace of what led to it. A wait cut short
+  // for it ends as timed out, and its caller waits on.
+  if (trace_) {
+    Millis due = trace_->flush_due_in();
+    if (due <= Millis(0)) {
+      trace_->flush();
+      due = trace_->flush_due_in();
+    }
+    if (due < limit) limit = std::max(due, Millis(1));
+  }
   if (keys_rest) return port_->wait(std::min(limit, KEY_REST), for_data, nullptr);
   return port_->wait(limit, for_data, watch ? watch->wake() : nullptr);
 }

@@ -99,6 +99,8 @@ class SerialLink {
   bool set_up(int baud);
   void close();
   bool is_open() const { return port_ != nullptr; }
+  // The speed (bit/s) the open port runs at.
+  int speed() const { return speed_; }
   // The port's clock (the in-memory line's virtual one in tests), the steady clock without a port.
   SerialClock::time_point now();
 
@@ -107,6 +109,7 @@ class SerialLink {
   bool cts_always_on() { return port_ && port_->cts_always_on(); }
   // Whether a key is waiting at keys (nullptr: the standing key watch); nothing is consumed.
   bool key_waiting(KeyWatch* keys);
+  // Throws away the ring's unread bytes and what the port holds (the trace shows them).
   void discard_input();
   // Waits until everything written has left the PC: the driver's queue, or for paced output the
   // line time of what was handed over.
@@ -117,8 +120,9 @@ class SerialLink {
   void remove();
   bool installed() const { return installed_; }
   // The handler's step for one received byte: bit 7 cleared, dropped when full, DTR/RTS dropped
-  // below RX_STOP_FREE free slots.
+  // below RX_STOP_FREE free slots. store() traces the byte; the port's chunks are traced whole.
   void store(uint8_t byte);
+  void store_untraced(uint8_t byte);
   // Takes in what has arrived without waiting; the number of unread bytes in the ring.
   int unread();
 
@@ -148,6 +152,8 @@ class SerialLink {
   void apply_dtr_rts(bool on);
   void close_port(const std::string& why);
   int ring_unread() const;
+  // The ring's unread bytes are thrown away (into the trace).
+  void drop_unread();
   bool take(uint8_t& byte);
   void resume_check();
   bool pump();

@@ -1,5 +1,6 @@
 #include "serial/uart.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -185,6 +186,32 @@ int16_t read_hex_byte() {
   if (value < 0) line_state = LINE_FAULT;
   hex_checksum = static_cast<uint16_t>(hex_checksum + value);
   return value;
+}
+
+namespace {
+
+// How long the rest of a list's last line may trail behind the mark: a few character times at the
+// port's speed, and never less than a USB adapter's latency or a busy machine's wake-up.
+constexpr int END_LINE_CHARS = 5;
+constexpr Millis END_LINE_MIN_WAIT{50};
+
+Millis end_line_wait() {
+  int speed = link().speed() > 0 ? link().speed() : 19200;
+  Millis chars{END_LINE_CHARS * 9 * 1000 / speed + 1};
+  return std::max(chars, END_LINE_MIN_WAIT);
+}
+
+}  // namespace
+
+void rx_take_end_line() {
+  SerialLink& l = link();
+  const LinkWait wait{end_line_wait()};
+  // A FENK that talks on after the mark is not ending a line: it is cut off after as long as a
+  // reply may take, and the discard before the next exchange takes the rest.
+  const auto give_up = l.now() + REPLY_WAIT_LIMIT;
+  uint8_t c = 0;
+  while (l.now() < give_up && l.read(c, wait) == LinkRead::BYTE)
+    if (c == '\n') return;
 }
 
 std::string take_line_break_detail() { return link().take_break_reason(); }

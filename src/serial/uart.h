@@ -46,6 +46,11 @@ void send_staged_all(int n);
 // Formats text into the staging area; returns the number of bytes (at most 1023).
 int stage_text(const char* format, ...) TALVEROS_PRINTF_FORMAT(1, 2);
 
+// After a list's end mark '*': takes the rest of its line (a CR, a LF) as it comes, up to the LF,
+// while each next character comes within a few character times. FENKs end that line with LF, CR
+// LF or nothing, and what is left of it would otherwise lead the next reply. line_state is kept.
+void rx_take_end_line();
+
 uint8_t read_byte_marked();
 uint8_t read_byte_timed();
 uint8_t read_byte_wait();
