@@ -24,7 +24,8 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
     if (!find_type_by_name(core.catalog(), b, &ref)) return ControlResult::UNKNOWN;
     core.set_socket_type(ref);
   }
-  else if (a == "cts" && (b == "on" || b == "off")) core.set_cts(b == "on");
+  else if (a == "cts" && (b == "on" || (b == "off" && (c.empty() || cts_off_duration(line)))))
+    core.set_cts(b == "on");
   else if (a == "startstop") {
     core.press_start_stop();
     return ControlResult::START_STOP;
@@ -33,6 +34,15 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   else if (a == "quit") return ControlResult::QUIT;
   else return ControlResult::UNKNOWN;
   return ControlResult::DONE;
+}
+
+std::optional<std::chrono::milliseconds> cts_off_duration(const std::string& line) {
+  std::istringstream in(line);
+  std::string a, b;
+  long ms = -1;
+  std::string rest;
+  if (!(in >> a >> b >> ms) || a != "cts" || b != "off" || ms <= 0 || ms > 3600 * 1000 || (in >> rest)) return {};
+  return std::chrono::milliseconds(ms);
 }
 
 }  // namespace fenk

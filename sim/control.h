@@ -10,13 +10,16 @@
 //   socket <TYPE>               the socket's chip identifies as this type (automatic identification)
 //   hang on | hang off          function runs never finish ("X" gets no answer)
 //   silent on | silent off      stop answering / answer again
-//   cts on | cts off            the FENK's CTS: while off it takes nothing (fenk-sim stops reading
+//   cts on | cts off [MS]       the FENK's CTS: while off it takes nothing (fenk-sim stops reading
 //                               its pty, so the PC's output backs up; in-process the port's CTS
-//                               reads low)
+//                               reads low; with --modem-lines the PC's CTS line drops); with MS
+//                               it comes back on by itself after that many milliseconds
 //   unplug | plug               (fenk-sim only) the device disappears / comes back
 //   quit
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "fenk_core.h"
@@ -27,5 +30,7 @@ enum class ControlResult { DONE, UNKNOWN, START_STOP, UNPLUG, PLUG, QUIT };
 
 // Applies one control line to the core; what the driver must do itself comes back as the result.
 ControlResult apply_control(FenkCore& core, const std::string& line);
+// For "cts off MS": how long CTS stays off.
+std::optional<std::chrono::milliseconds> cts_off_duration(const std::string& line);
 
 }  // namespace fenk

@@ -42,6 +42,7 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
     if (a == "--link" && (v = value())) o->link = v;
     else if (a == "--control" && (v = value())) o->control = v;
     else if (a == "--log" && (v = value())) o->log = v;
+    else if (a == "--modem-lines" && (v = value())) o->modem_lines = v;
     else if (a == "--ram" && (v = value())) {
       if (!parse_size(v, &o->ram)) return false;
     } else if (a == "--baud" && (v = value())) {
@@ -63,14 +64,16 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
 void print_sim_usage(std::FILE* to) {
   std::fprintf(to,
                "usage: fenk-sim --link NAME [--ram SIZE[K|M]] [--user-list TYPE,TYPE,...] [--baud N]\n"
-               "                [--run-ms N] [--control FIFO] [--log FILE]\n"
+               "                [--run-ms N] [--control FIFO] [--log FILE] [--modem-lines FILE]\n"
                "  --link NAME     put a symlink NAME (e.g. COM1) to the simulator's pty here\n"
                "  --ram SIZE      FENK RAM size (default 256K)\n"
                "  --user-list     the user list at start (type names as in the chip list)\n"
                "  --baud N        pace every character to its time on a line of N bit/s\n"
                "  --run-ms N      a chip function takes N ms before the FENK answers\n"
                "  --control FIFO  read control commands from this named pipe (also from stdin)\n"
-               "  --log FILE      append every command line received\n");
+               "  --log FILE      append every command line received\n"
+               "  --modem-lines FILE  CTS, DTR and RTS shared through FILE with a PC program run\n"
+               "                  with the modem-line shim (tests)\n");
 }
 
 }  // namespace fenk
