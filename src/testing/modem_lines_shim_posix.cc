@@ -26,6 +26,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "modem_lines.h"
 
@@ -60,6 +61,9 @@ TcdrainFn real_tcdrain() {
 SharedModemLines* shared_lines() {
   static SharedModemLines* lines = nullptr;
   static char mapped_path[4096];
+  // A program may talk to its port from several threads (ser2net does).
+  static std::mutex mapping;
+  std::lock_guard<std::mutex> hold(mapping);
   const char* path = getenv("TALVEROS_MODEM_STATE");
   if (!path || !*path || std::strlen(path) >= sizeof mapped_path) return nullptr;
   if (lines && std::strcmp(path, mapped_path) == 0) return lines;
