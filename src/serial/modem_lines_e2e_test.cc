@@ -11,6 +11,7 @@
 
 #include "app/param_block.h"
 #include "testing/modem_line.h"
+#include "testing/fenk_sim_reports.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 
@@ -53,6 +54,13 @@ class ModemLinesE2E : public ::testing::Test {
     for (const char* key : {"5", "1", "2", "3", "\r"}) program->send(key);
     EXPECT_TRUE(program->wait_for_text("FENK-RAM-Start 00123", 10s)) << program->screen().all();
   }
+  // From the main menu into the transfer menu (which shows range) and the send started.
+  void start_send(const std::string& range) {
+    program->send("9");
+    ASSERT_TRUE(program->wait_for_text(range)) << program->screen().all();
+    program->send("1");
+    ASSERT_TRUE(program->wait_for_text("(Abbruch mit jeder Taste)", 5s)) << program->screen().all();
+  }
   static ParamBlock send_of(int32_t end) {
     ParamBlock p{};
     set_defaults(p);
@@ -90,15 +98,11 @@ TEST_F(ModemLinesE2E, CtsLowBeforeACommandBreaksAfterTheLimit) {
 // the FENK's RAM.
 TEST_F(ModemLinesE2E, CtsLowForHalfASecondInsideASendOnlyDelaysIt) {
   ASSERT_NO_FATAL_FAILURE(start(send_of(0x7FF), {"--baud", "19200"}));  // some 3 s on the line
-  program->send("9");
-  ASSERT_TRUE(program->wait_for_text("Senden: Puffer 00000 - 007FF")) << program->screen().all();
-  program->send("1");
-  ASSERT_TRUE(program->wait_for_text("(Abbruch mit jeder Taste)", 5s)) << program->screen().all();
+  ASSERT_NO_FATAL_FAILURE(start_send("Senden: Puffer 00000 - 007FF"));
   ASSERT_NO_FATAL_FAILURE(sim_command("cts off 500"));
   ASSERT_TRUE(sim->wait_for_text("CTS wieder an", 5s)) << sim->screen().all();
   ASSERT_TRUE(program->wait_for_text("Senden beendet.", 30s)) << program->screen().all();
-  EXPECT_TRUE(sim->wait_for_text("RAM empfangen: 2048 Bytes", 5s)) << sim->screen().all();
-  EXPECT_FALSE(sim->screen().contains("abgebrochen")) << sim->screen().all();
+  EXPECT_EQ(testing::wait_for_ram_report(*sim, 5s), "RAM empfangen: 2048 Bytes") << sim->screen().all();
   EXPECT_EQ(line.queued_output(), 0);
   std::string trace = dir.read_file("trace.txt");
   EXPECT_NE(trace.find("cts     off"), std::string::npos) << trace;
@@ -110,22 +114,15 @@ TEST_F(ModemLinesE2E, CtsLowForHalfASecondInsideASendOnlyDelaysIt) {
 // and its transfer ends. With CTS back the next exchange gets its own answer.
 TEST_F(ModemLinesE2E, CtsLowForGoodEndsTheSendWithTheEndRecord) {
   ASSERT_NO_FATAL_FAILURE(start(send_of(0x3FFF), {"--baud", "19200"}));  // far longer than the test
-  program->send("9");
-  ASSERT_TRUE(program->wait_for_text("Senden: Puffer 00000 - 03FFF")) << program->screen().all();
-  program->send("1");
-  ASSERT_TRUE(program->wait_for_text("(Abbruch mit jeder Taste)", 5s)) << program->screen().all();
+  ASSERT_NO_FATAL_FAILURE(start_send("Senden: Puffer 00000 - 03FFF"));
   ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
   ASSERT_TRUE(program->wait_for_text("Taste gedrueckt, Senden abgebrochen.", 10s)) << program->screen().all();
   EXPECT_EQ(program->screen().text(2, 3, 27), "PC-Puffer senden/empfangen ");
-  ASSERT_TRUE(sim->wait_until([](auto& v) { return v.contains("RAM empfangen:") && v.contains("Bytes"); }, 5s))
-      << sim->screen().all();
-  sim->settle();
-  std::string said = sim->output().substr(sim->output().find("RAM empfangen: "));
-  said = said.substr(0, said.find('\r'));
+  std::string said = testing::wait_for_ram_report(*sim, 5s);
+  ASSERT_NE(said, "") << sim->screen().all();
   EXPECT_EQ(said.find("abgebrochen"), std::string::npos) << said;
-  unsigned long stored = std::stoul(said.substr(15));
-  EXPECT_GT(stored, 0u) << said;
-  EXPECT_EQ(stored % 16, 0u) << said;  // whole records only
+  EXPECT_GT(testing::ram_report_bytes(said), 0u) << said;
+  EXPECT_EQ(testing::ram_report_bytes(said) % 16, 0u) << said;  // whole records only
   EXPECT_NE(dir.read_file("trace.txt").find("1000 ms: CTS"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/param_block.h"
+#include "testing/fenk_sim_reports.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
@@ -150,13 +151,11 @@ TEST_F(TransferE2E, AFenkThatHoldsCtsLowEndsTheSendAfterTheCtsLimit) {
   ASSERT_TRUE(sim->wait_for_text("ok cts on")) << sim->screen().all();
   expect_next_exchange_answered(10s);
   // The FENK's transfer ended with whole records and the end record, not with the next command.
-  ASSERT_TRUE(sim->wait_until([](auto& v) { return v.contains("RAM empfangen:") && v.contains("Bytes"); }, 5s))
-      << sim->screen().all();
-  sim->settle();
-  std::string said = sim->output().substr(sim->output().find("RAM empfangen: "));
-  said = said.substr(0, said.find('\r'));
+  std::string said = testing::wait_for_ram_report(*sim, 5s);
+  ASSERT_NE(said, "") << sim->screen().all();
   EXPECT_EQ(said.find("abgebrochen"), std::string::npos) << said;
-  EXPECT_EQ(std::stoul(said.substr(15)) % 16, 0u) << said;
+  EXPECT_GT(testing::ram_report_bytes(said), 0u) << said;
+  EXPECT_EQ(testing::ram_report_bytes(said) % 16, 0u) << said;  // whole records only
   std::string log = dir.read_file("fenk.log");
   EXPECT_TRUE(log.ends_with("X\nI1,1,00123\n")) << log;
 }
