@@ -4,14 +4,16 @@
 //   TIOCMGET              CTS as fenk-sim holds it, DSR and CD on, DTR/RTS as last set
 //   TIOCMSET/BIS/BIC      DTR and RTS, seen by fenk-sim, which sends nothing while either is off
 //   TIOCOUTQ              the bytes the program wrote that fenk-sim has not read yet
-//   tcdrain               returns once fenk-sim has read everything written (or the pty hangs up)
+//   tcdrain               returns once fenk-sim has read everything written (or the pty hangs up,
+//                         or nothing has been read for 2 s: TALVEROS_MODEM_DRAIN_STALL_MS)
 // and counts what the program writes to it. Everything else goes to the system unchanged.
 //
 // Environment (both needed; without them the shim does nothing):
 //   TALVEROS_MODEM_TTY    the pty, by any path that leads to it (a COM1 symlink, /dev/pts/N); it
 //                         is looked up at every request, so a pty replaced under a symlink counts
 //   TALVEROS_MODEM_STATE  the file shared with fenk-sim --modem-lines FILE (created if missing)
-// The state's layout and its wake FIFO are in sim/modem_lines.h.
+// Optional: TALVEROS_MODEM_DRAIN_STALL_MS, how long tcdrain waits for a far end that reads nothing
+// (default 2000). The state's layout and its wake FIFO are in sim/modem_lines.h.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -185,17 +187,23 @@ ssize_t write(int fd, const void* data, size_t n) {
   return w;
 }
 
-// Waits as a UART's driver does, until the output has left: here until fenk-sim has read it.
+// Waits as a UART's driver does, until the output has left: here until fenk-sim has read it. A
+// UART without flow control in its driver sends whatever the far end does, so the wait also ends
+// once the far end has read nothing for a while (it does not count, or has stopped).
 int tcdrain(int fd) {
   if (!is_named_tty(fd)) return real_tcdrain()(fd);
   SharedModemLines* s = shared_lines();
-  const timespec step{0, 1'000'000};
-  while (queued_output(s) > 0) {
+  const timespec step{0, 1'000'000};  // steps of 1 ms
+  int stall_steps = 2000;
+  if (const char* ms = getenv("TALVEROS_MODEM_DRAIN_STALL_MS"); ms && std::atoi(ms) > 0) stall_steps = std::atoi(ms);
+  uint64_t taken = fenk::load(s->taken);
+  for (int still = 0; queued_output(s) > 0 && still < stall_steps; ++still) {
     if (hung_up(fd)) {
       errno = EIO;
       return -1;
     }
     nanosleep(&step, nullptr);
+    if (uint64_t now = fenk::load(s->taken); now != taken) taken = now, still = 0;
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 
 #include "modem_lines.h"
@@ -127,7 +128,14 @@ TEST_F(ModemLinesShim, TheOutputQueueIsWhatTheFenkHasNotReadAndDrainWaitsForIt) 
   EXPECT_EQ(shim_tcdrain(named.slave), 0);
   EXPECT_EQ(shim_tcdrain(other.slave), 0);
 
-  // Output that nobody will ever read: the drain ends when the far end is gone.
+  // Output that the far end does not read: the drain ends once nothing has been read for the
+  // stall time, and at once when the far end is gone.
+  ASSERT_EQ(shim_write(named.slave, "O\r", 2), 2);
+  setenv("TALVEROS_MODEM_DRAIN_STALL_MS", "30", 1);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(shim_tcdrain(named.slave), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
+  unsetenv("TALVEROS_MODEM_DRAIN_STALL_MS");
   ASSERT_EQ(shim_write(named.slave, "R\r", 2), 2);
   close(named.master);
   named.master = -1;
