@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace fenk {
@@ -24,8 +25,10 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
     if (!find_type_by_name(core.catalog(), b, &ref)) return ControlResult::UNKNOWN;
     core.set_socket_type(ref);
   }
-  else if (a == "cts" && (b == "on" || (b == "off" && (c.empty() || cts_off_duration(line)))))
-    core.set_cts(b == "on");
+  else if (a == "cts" && (b == "on" || b == "off") && c.empty()) core.set_cts(b == "on");
+  else if (auto drop = cts_drop(line)) {
+    if (!drop->in_next_record) core.set_cts(false);
+  }
   else if (a == "startstop") {
     core.press_start_stop();
     return ControlResult::START_STOP;
@@ -36,13 +39,15 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   return ControlResult::DONE;
 }
 
-std::optional<std::chrono::milliseconds> cts_off_duration(const std::string& line) {
+std::optional<CtsDrop> cts_drop(const std::string& line) {
   std::istringstream in(line);
-  std::string a, b;
-  long ms = -1;
-  std::string rest;
-  if (!(in >> a >> b >> ms) || a != "cts" || b != "off" || ms <= 0 || ms > 3600 * 1000 || (in >> rest)) return {};
-  return std::chrono::milliseconds(ms);
+  std::string a, b, c, rest;
+  if (!(in >> a >> b >> c) || a != "cts" || b != "off" || (in >> rest)) return {};
+  if (c == "record") return CtsDrop{{}, true};
+  char* end = nullptr;
+  long ms = std::strtol(c.c_str(), &end, 10);
+  if (*end != 0 || ms <= 0 || ms > 3600 * 1000) return {};
+  return CtsDrop{std::chrono::milliseconds(ms), false};
 }
 
 }  // namespace fenk

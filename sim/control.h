@@ -14,6 +14,8 @@
 //                               its pty, so the PC's output backs up; in-process the port's CTS
 //                               reads low; with --modem-lines the PC's CTS line drops); with MS
 //                               it comes back on by itself after that many milliseconds
+//   cts off record              (fenk-sim only) CTS drops for good inside the next Intel-hex
+//                               record the PC sends, a few characters after its ':' 
 //   unplug | plug               (fenk-sim only) the device disappears / comes back
 //   quit
 #pragma once
@@ -30,7 +32,11 @@ enum class ControlResult { DONE, UNKNOWN, START_STOP, UNPLUG, PLUG, QUIT };
 
 // Applies one control line to the core; what the driver must do itself comes back as the result.
 ControlResult apply_control(FenkCore& core, const std::string& line);
-// For "cts off MS": how long CTS stays off.
-std::optional<std::chrono::milliseconds> cts_off_duration(const std::string& line);
+// How "cts off MS" and "cts off record" drop CTS; the driver carries it out.
+struct CtsDrop {
+  std::optional<std::chrono::milliseconds> lasting;  // back on by itself after this
+  bool in_next_record = false;                       // not yet: inside the next record
+};
+std::optional<CtsDrop> cts_drop(const std::string& line);
 
 }  // namespace fenk

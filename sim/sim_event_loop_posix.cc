@@ -150,7 +150,10 @@ void SimEventLoop::read_pty() {
     pacer_.input_taken(static_cast<size_t>(got));
     if (modem_) modem_->taken(static_cast<size_t>(got));
   }
-  for (ssize_t i = 0; i < got; ++i) core_.receive(buf[i]);
+  for (ssize_t i = 0; i < got; ++i) {
+    core_.receive(buf[i]);
+    if (cts_drop_in_) watch_for_cts_drop(buf[i]);
+  }
   if (was_receiving && !core_.transfer().receiving()) {
     // The end of a transfer into the RAM, for whoever watches (the benchmark times it).
     std::printf("RAM empfangen: %llu Bytes%s\n", static_cast<unsigned long long>(core_.transfer().stored()),
@@ -209,8 +212,13 @@ void SimEventLoop::handle_control(const std::string& line) {
     case ControlResult::UNKNOWN: std::fprintf(stderr, "fenk-sim: unknown command: %s\n", line.c_str()); break;
     case ControlResult::DONE: break;
   }
-  if (auto drop = cts_off_duration(line)) cts_back_at_ = Clock::now() + *drop;
-  else if (line.rfind("cts", 0) == 0) cts_back_at_.reset();
+  if (line.rfind("cts", 0) == 0) {
+    auto drop = cts_drop(line);
+    cts_back_at_.reset();
+    cts_drop_in_.reset();
+    if (drop && drop->lasting) cts_back_at_ = Clock::now() + *drop->lasting;
+    if (drop && drop->in_next_record) cts_drop_in_ = -1;
+  }
   cts_changed();
   queue_output(Clock::now());
   std::printf("ok %s\n", line.c_str());
@@ -219,6 +227,22 @@ void SimEventLoop::handle_control(const std::string& line) {
 
 void SimEventLoop::cts_changed() {
   if (modem_) modem_->set_cts(core_.cts());
+}
+
+void SimEventLoop::watch_for_cts_drop(uint8_t byte) {
+  // A few characters into the record, so that the PC, a few characters ahead, is still in it.
+  constexpr int INTO_RECORD = 8;
+  int& left = *cts_drop_in_;
+  if (left < 0) {
+    if (byte == ':') left = INTO_RECORD;
+    return;
+  }
+  if (--left > 0) return;
+  cts_drop_in_.reset();
+  core_.set_cts(false);
+  cts_changed();
+  std::printf("CTS aus im Datensatz\n");
+  std::fflush(stdout);
 }
 
 void SimEventLoop::cts_timer(Clock::time_point now) {

@@ -88,6 +88,10 @@ class SimEventLoop {
   ModemLinesFile* modem_ = nullptr;
   bool output_held_ = false;  // output waits for the PC's DTR/RTS
   std::optional<Clock::time_point> cts_back_at_;  // the end of a timed CTS drop
+  // For a CTS drop inside the next record: characters still to come after its ':' (-1: no ':'
+  // seen yet); nullopt when none is due.
+  std::optional<int> cts_drop_in_;
+  void watch_for_cts_drop(uint8_t byte);
 };
 
 }  // namespace fenk

@@ -109,13 +109,15 @@ TEST_F(ModemLinesE2E, CtsLowForHalfASecondInsideASendOnlyDelaysIt) {
   EXPECT_EQ(trace.find("ms: CTS"), std::string::npos) << trace;
 }
 
-// CTS low for good during a send: the byte that waits out the limit breaks the send off; the rest
-// of its record, the line end and the end record still go out, so the FENK keeps whole records
-// and its transfer ends. With CTS back the next exchange gets its own answer.
+// CTS low for good inside a record of a send: the byte that waits out the limit breaks the send
+// off; the rest of its record, the line end and the end record still go out, so the FENK keeps
+// whole records and its transfer ends. With CTS back the next exchange gets its own answer. (CTS
+// low at a line end is waited for without limit, as for a key: that is not this path.)
 TEST_F(ModemLinesE2E, CtsLowForGoodEndsTheSendWithTheEndRecord) {
   ASSERT_NO_FATAL_FAILURE(start(send_of(0x3FFF), {"--baud", "19200"}));  // far longer than the test
   ASSERT_NO_FATAL_FAILURE(start_send("Senden: Puffer 00000 - 03FFF"));
-  ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts off record"));
+  ASSERT_TRUE(sim->wait_for_text("CTS aus im Datensatz", 5s)) << sim->screen().all();
   ASSERT_TRUE(program->wait_for_text("Taste gedrueckt, Senden abgebrochen.", 10s)) << program->screen().all();
   EXPECT_EQ(program->screen().text(2, 3, 27), "PC-Puffer senden/empfangen ");
   std::string said = testing::wait_for_ram_report(*sim, 5s);
