@@ -32,6 +32,7 @@ bool ModemLinesFile::open(const std::string& path) {
   close(fd);
   if (map == MAP_FAILED) return fail(path);
   lines_ = static_cast<SharedModemLines*>(map);
+  output_lost();  // whatever a PC wrote to an earlier pty is not waiting in this one
 
   wake_path_ = path + WAKE_SUFFIX;
   if (mkfifo(wake_path_.c_str(), 0600) != 0 && errno != EEXIST) return fail(wake_path_);

@@ -16,7 +16,8 @@ class ModemLinesFile {
   ModemLinesFile& operator=(const ModemLinesFile&) = delete;
 
   // Creates (or takes over) the file and its wake FIFO; false with a message on stderr when
-  // either cannot be made. Its contents are kept: a PC side that came first keeps its lines.
+  // either cannot be made. The PC's lines in it are kept (a PC side may come first); its output
+  // queue starts empty, as the pty is new.
   bool open(const std::string& path);
   bool is_open() const { return lines_ != nullptr; }
 
