@@ -259,8 +259,11 @@ bool SimEventLoop::pc_takes_output() {
   bool held = !takes && !pending_.empty();
   if (held != output_held_) {
     output_held_ = held;
-    std::printf(held ? "angehalten (DTR/RTS aus)\n" : "weiter (DTR/RTS an)\n");
-    std::fflush(stdout);
+    // Output that went away meanwhile (START/STOP, unplug) does not go on.
+    if (held || takes) {
+      std::printf(held ? "angehalten (DTR/RTS aus)\n" : "weiter (DTR/RTS an)\n");
+      std::fflush(stdout);
+    }
   }
   return takes;
 }
