@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace fenk {
@@ -26,7 +27,10 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
     if (!find_type_by_name(core.catalog(), b, &ref)) return ControlResult::UNKNOWN;
     core.set_socket_type(ref);
   }
-  else if (a == "cts" && (b == "on" || b == "off")) core.set_cts(b == "on");
+  else if (a == "cts" && (b == "on" || b == "off") && c.empty()) core.set_cts(b == "on");
+  else if (auto drop = cts_drop(line)) {
+    if (!drop->in_next_record) core.set_cts(false);
+  }
   else if (a == "late" && !b.empty() && b.find_first_not_of("0123456789") == std::string::npos && b.size() < 8)
     core.answer_late(std::chrono::milliseconds(std::stoi(b)));
   else if (a == "list-end" && parse_list_end(b, &end)) core.set_list_end(end);
@@ -45,6 +49,17 @@ ControlResult apply_control(FenkCore& core, const std::string& line) {
   }
   else return ControlResult::UNKNOWN;
   return ControlResult::DONE;
+}
+
+std::optional<CtsDrop> cts_drop(const std::string& line) {
+  std::istringstream in(line);
+  std::string a, b, c, rest;
+  if (!(in >> a >> b >> c) || a != "cts" || b != "off" || (in >> rest)) return {};
+  if (c == "record") return CtsDrop{{}, true};
+  char* end = nullptr;
+  long ms = std::strtol(c.c_str(), &end, 10);
+  if (*end != 0 || ms <= 0 || ms > 3600 * 1000) return {};
+  return CtsDrop{std::chrono::milliseconds(ms), false};
 }
 
 }  // namespace fenk

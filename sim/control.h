@@ -10,9 +10,12 @@
 //   socket <TYPE>               the socket's chip identifies as this type (automatic identification)
 //   hang on | hang off          function runs never finish ("X" gets no answer)
 //   silent on | silent off      stop answering / answer again
-//   cts on | cts off            the FENK's CTS: while off it takes nothing (fenk-sim stops reading
+//   cts on | cts off [MS]       the FENK's CTS: while off it takes nothing (fenk-sim stops reading
 //                               its pty, so the PC's output backs up; in-process the port's CTS
-//                               reads low)
+//                               reads low; with --modem-lines the PC's CTS line drops); with MS
+//                               it comes back on by itself after that many milliseconds
+//   cts off record              (fenk-sim only) CTS drops for good inside the next Intel-hex
+//                               record the PC sends, a few characters after its ':' 
 //   late <ms>                   the answer to the next command goes out ms late (past the PC's
 //                               time limit of 2000 ms: a late answer the PC must throw away)
 //   list-end star|lf|crlf       what follows the end mark '*' of the list outputs from now on
@@ -21,6 +24,8 @@
 //   quit
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "fenk_core.h"
@@ -31,5 +36,11 @@ enum class ControlResult { DONE, UNKNOWN, START_STOP, UNPLUG, PLUG, QUIT };
 
 // Applies one control line to the core; what the driver must do itself comes back as the result.
 ControlResult apply_control(FenkCore& core, const std::string& line);
+// How "cts off MS" and "cts off record" drop CTS; the driver carries it out.
+struct CtsDrop {
+  std::optional<std::chrono::milliseconds> lasting;  // back on by itself after this
+  bool in_next_record = false;                       // not yet: inside the next record
+};
+std::optional<CtsDrop> cts_drop(const std::string& line);
 
 }  // namespace fenk

@@ -1,7 +1,9 @@
 // The fenk-sim program itself on its pty, driven the way a PC program drives it: the serial end
 // opened through the COM1 link, the control commands typed on the simulator's standard input.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <string>
 
+#include "testing/modem_line.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 
@@ -34,6 +37,7 @@ class PcEnd {
     if (fd_ >= 0) close(fd_);
   }
   bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   // Writes as much of bytes as the line takes right now.
   size_t write_some(const std::string& bytes) {
@@ -97,6 +101,54 @@ TEST(FenkSimE2E, CtsOffStopsTheFenkTakingDataAndCtsOnDeliversWhatWaited) {
   ASSERT_EQ(pc.write_some("O\r"), 2u);
   EXPECT_EQ(pc.read_until("O0*", 5s), "S0*O0*");
   EXPECT_EQ(dir.read_file("fenk.log"), "S\nO\n");
+}
+
+// With --modem-lines the line has real modem lines (the PC's end here goes through the modem-line
+// shim, loaded into the test): the FENK's CTS is on the line, and the FENK sends nothing while the
+// PC's DTR or RTS is off; what it has to say waits and comes once both are on.
+TEST(FenkSimE2E, WithModemLinesCtsIsOnTheLineAndDtrRtsHoldTheFenksOutput) {
+  testing::TempDir dir;
+  testing::ModemLine line(dir.file("modem"));
+  PtySession sim(FENK_SIM_BINARY, {"--link", "COM1", "--log", "fenk.log", "--modem-lines", line.state_file()},
+                 dir.path());
+  ASSERT_TRUE(sim.wait_for_text("bereit")) << sim.screen().all();
+  testing::ModemLine::Preload env(line, dir.file("COM1"));
+  void* shim = dlopen(MODEM_SHIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(shim, nullptr) << dlerror();
+  auto modem_ioctl = reinterpret_cast<int (*)(int, unsigned long, ...)>(dlsym(shim, "ioctl"));
+  ASSERT_NE(modem_ioctl, nullptr);
+  PcEnd pc(dir.file("COM1"));
+  ASSERT_TRUE(pc.is_open());
+  auto set_lines = [&](unsigned long request, int bits) { ASSERT_EQ(modem_ioctl(pc.fd(), request, &bits), 0); };
+  auto cts = [&] {
+    int bits = 0;
+    EXPECT_EQ(modem_ioctl(pc.fd(), TIOCMGET, &bits), 0);
+    return (bits & TIOCM_CTS) != 0;
+  };
+
+  set_lines(TIOCMBIC, TIOCM_DTR | TIOCM_RTS);
+  ASSERT_EQ(pc.write_some("S\r"), 2u);
+  ASSERT_TRUE(sim.wait_for_text("angehalten (DTR/RTS aus)", 5s)) << sim.screen().all();
+  EXPECT_EQ(dir.read_file("fenk.log"), "S\n");  // it takes the command, and keeps its answer
+  set_lines(TIOCMBIS, TIOCM_DTR);
+  EXPECT_EQ(pc.read_until("S0*", 300ms), "");
+  set_lines(TIOCMBIS, TIOCM_RTS);
+  EXPECT_EQ(pc.read_until("S0*", 5s), "S0*");
+  EXPECT_TRUE(sim.wait_for_text("weiter (DTR/RTS an)", 5s)) << sim.screen().all();
+
+  EXPECT_TRUE(cts());
+  sim.send("cts off\r");
+  ASSERT_TRUE(sim.wait_for_text("ok cts off")) << sim.screen().all();
+  EXPECT_FALSE(cts());
+  // What the PC sends regardless still reaches the FENK, as over a UART.
+  ASSERT_EQ(pc.write_some("O\r"), 2u);
+  EXPECT_EQ(pc.read_until("O0*", 5s), "S0*O0*");
+  sim.send("cts off 200\r");
+  ASSERT_TRUE(sim.wait_for_text("ok cts off 200")) << sim.screen().all();
+  EXPECT_FALSE(cts());
+  ASSERT_TRUE(sim.wait_for_text("CTS wieder an", 5s)) << sim.screen().all();
+  EXPECT_TRUE(cts());
+  dlclose(shim);
 }
 
 }  // namespace

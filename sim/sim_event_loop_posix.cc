@@ -61,6 +61,7 @@ void SimEventLoop::run(int stop_fd) {
   while (running_) {
     if (pending_.size() < OUTPUT_AHEAD) queue_output(Clock::now());
     auto now = Clock::now();
+    cts_timer(now);
     if (run_timer_.release_if_due(core_, now)) {
       queue_output(now);
       continue;
@@ -80,11 +81,12 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
   fds_.push_back({stop_fd, POLLIN, 0});
   Clock::duration timeout = Clock::duration::max();
   if (run_timer_.due()) timeout = *run_timer_.due() - now;
+  if (cts_back_at_) timeout = std::min<Clock::duration>(timeout, *cts_back_at_ - now);
 
   size_t pty_i = 0;
   if (pty_.plugged()) {
     short events = 0;
-    if (!pending_.empty()) {
+    if (!pending_.empty() && pc_takes_output()) {
       // Paced output is written by the clock, not by POLLOUT; a PC that has stopped taking it
       // is waited for on POLLOUT alone.
       Clock::duration due = std::max(pacer_.output_due() - now, Clock::duration(0));
@@ -92,12 +94,18 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
       else timeout = std::min(timeout, due);
     }
     // CTS held low: over a pty the FENK says so by taking nothing, so the PC's output backs up.
-    if (core_.cts()) {
+    // A line with modem lines says it on CTS; what the PC sends regardless is still read.
+    if (core_.cts() || modem_) {
       if (pacer_.input_allowed(now) > 0) events |= POLLIN;
       else timeout = std::min<Clock::duration>(timeout, pacer_.input_due() - now);
     }
     pty_i = fds_.size();
     fds_.push_back({pty_.master(), events, 0});
+  }
+  size_t wake_i = 0;
+  if (modem_) {
+    wake_i = fds_.size();
+    fds_.push_back({modem_->wake_fd(), POLLIN, 0});
   }
   const size_t first_control = fds_.size();
   for (const ControlSource& c : controls_)
@@ -123,6 +131,7 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
     }
     if (!pc_full_) write_pty();
   }
+  if (wake_i > 0 && fds_[wake_i].revents) modem_->drain_wakes();  // the next round sees the lines
   size_t i = first_control;
   for (ControlSource& c : controls_) {
     if (!c.open) continue;
@@ -146,9 +155,15 @@ void SimEventLoop::read_pty() {
   size_t cap = std::min(sizeof buf, pacer_.input_allowed(arrived));
   bool was_receiving = core_.transfer().receiving();
   ssize_t got = cap > 0 ? read(pty_.master(), buf, cap) : 0;
-  if (got > 0) pacer_.input_taken(static_cast<size_t>(got));
+  if (got > 0) {
+    pacer_.input_taken(static_cast<size_t>(got));
+    if (modem_) modem_->taken(static_cast<size_t>(got));
+  }
   if (cap > 0 && input_drained(got, cap)) pacer_.input_drained();
-  for (ssize_t i = 0; i < got; ++i) core_.receive(buf[i]);
+  for (ssize_t i = 0; i < got; ++i) {
+    core_.receive(buf[i]);
+    if (cts_drop_in_) watch_for_cts_drop(buf[i]);
+  }
   if (was_receiving && !core_.transfer().receiving()) {
     // The end of a transfer into the RAM, for whoever watches (the benchmark times it).
     std::printf("RAM empfangen: %llu Bytes%s\n", static_cast<unsigned long long>(core_.transfer().stored()),
@@ -162,7 +177,7 @@ void SimEventLoop::read_pty() {
 }
 
 void SimEventLoop::write_pty() {
-  if (!pty_.plugged() || pending_.empty()) return;
+  if (!pty_.plugged() || pending_.empty() || !pc_takes_output()) return;
   size_t want = std::min(pending_.size(), pacer_.output_allowed(Clock::now()));
   if (want == 0) return;
   ssize_t w = write(pty_.master(), pending_.data(), want);
@@ -199,14 +214,68 @@ void SimEventLoop::handle_control(const std::string& line) {
       pc_full_ = false;
       pty_.unplug();
       break;
-    case ControlResult::PLUG: pty_.plug(); break;
+    case ControlResult::PLUG:
+      pty_.plug();
+      if (modem_) modem_->output_lost();
+      break;
     case ControlResult::QUIT: running_ = false; break;
     case ControlResult::UNKNOWN: std::fprintf(stderr, "fenk-sim: unknown command: %s\n", line.c_str()); break;
     case ControlResult::DONE: break;
   }
+  if (line.rfind("cts", 0) == 0) {
+    auto drop = cts_drop(line);
+    cts_back_at_.reset();
+    cts_drop_in_.reset();
+    if (drop && drop->lasting) cts_back_at_ = Clock::now() + *drop->lasting;
+    if (drop && drop->in_next_record) cts_drop_in_ = -1;
+  }
+  cts_changed();
   queue_output(Clock::now());
   std::printf("ok %s\n", line.c_str());
   std::fflush(stdout);
+}
+
+void SimEventLoop::cts_changed() {
+  if (modem_) modem_->set_cts(core_.cts());
+}
+
+void SimEventLoop::watch_for_cts_drop(uint8_t byte) {
+  // A few characters into the record, so that the PC, a few characters ahead, is still in it.
+  constexpr int INTO_RECORD = 8;
+  int& left = *cts_drop_in_;
+  if (left < 0) {
+    if (byte == ':') left = INTO_RECORD;
+    return;
+  }
+  if (--left > 0) return;
+  cts_drop_in_.reset();
+  core_.set_cts(false);
+  cts_changed();
+  std::printf("CTS aus im Datensatz\n");
+  std::fflush(stdout);
+}
+
+void SimEventLoop::cts_timer(Clock::time_point now) {
+  if (!cts_back_at_ || now < *cts_back_at_) return;
+  cts_back_at_.reset();
+  core_.set_cts(true);
+  cts_changed();
+  std::printf("CTS wieder an\n");
+  std::fflush(stdout);
+}
+
+bool SimEventLoop::pc_takes_output() {
+  bool takes = !modem_ || modem_->pc_allows_sending();
+  bool held = !takes && !pending_.empty();
+  if (held != output_held_) {
+    output_held_ = held;
+    // Output that went away meanwhile (START/STOP, unplug) does not go on.
+    if (held || takes) {
+      std::printf(held ? "angehalten (DTR/RTS aus)\n" : "weiter (DTR/RTS an)\n");
+      std::fflush(stdout);
+    }
+  }
+  return takes;
 }
 
 void SimEventLoop::log_commands() {

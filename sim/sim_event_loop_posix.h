@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fenk_core.h"
 #include "line_pacer.h"
 #include "linked_pty_posix.h"
+#include "modem_lines_posix.h"
 #include "run_timer.h"
 
 namespace fenk {
@@ -31,6 +33,9 @@ class SimEventLoop {
   SimEventLoop(FenkCore& core, LinkedPty& pty, LinePacer pacer, std::FILE* log);
   // A descriptor that control lines come from, polled until it ends.
   void add_control(int fd);
+  // The pty has modem lines through this file: CTS is said on it (the FENK then still reads), and
+  // nothing is sent to the PC while its DTR or RTS is off.
+  void use_modem_lines(ModemLinesFile* lines) { modem_ = lines; }
   // Serves until a signal reads on stop_fd or a control line says "quit".
   void run(int stop_fd);
 
@@ -63,6 +68,12 @@ class SimEventLoop {
   void write_pty();
   void read_control(ControlSource& source);
   void handle_control(const std::string& line);
+  // CTS as the core has it, onto the modem lines; and back on when a timed drop is over.
+  void cts_changed();
+  void cts_timer(Clock::time_point now);
+  // Whether output may go to the PC now (its DTR/RTS); says so on standard output when that
+  // changes while output waits.
+  bool pc_takes_output();
   void log_commands();
 
   FenkCore& core_;
@@ -76,6 +87,13 @@ class SimEventLoop {
   std::vector<ControlSource> controls_;
   std::vector<pollfd> fds_;  // kept between waits, so that a wait allocates nothing
   bool running_ = true;
+  ModemLinesFile* modem_ = nullptr;
+  bool output_held_ = false;  // output waits for the PC's DTR/RTS
+  std::optional<Clock::time_point> cts_back_at_;  // the end of a timed CTS drop
+  // For a CTS drop inside the next record: characters still to come after its ':' (-1: no ':'
+  // seen yet); nullopt when none is due.
+  std::optional<int> cts_drop_in_;
+  void watch_for_cts_drop(uint8_t byte);
 };
 
 }  // namespace fenk

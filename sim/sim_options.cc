@@ -42,6 +42,7 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
     if (a == "--link" && (v = value())) o->link = v;
     else if (a == "--control" && (v = value())) o->control = v;
     else if (a == "--log" && (v = value())) o->log = v;
+    else if (a == "--modem-lines" && (v = value())) o->modem_lines = v;
     else if (a == "--ram" && (v = value())) {
       if (!parse_size(v, &o->ram)) return false;
     } else if (a == "--baud" && (v = value())) {
@@ -66,6 +67,7 @@ void print_sim_usage(std::FILE* to) {
   std::fprintf(to,
                "usage: fenk-sim --link NAME [--ram SIZE[K|M]] [--user-list TYPE,TYPE,...] [--baud N]\n"
                "                [--run-ms N] [--list-end star|lf|crlf] [--control FIFO] [--log FILE]\n"
+               "                [--modem-lines FILE]\n"
                "  --link NAME     put a symlink NAME (e.g. COM1) to the simulator's pty here\n"
                "  --ram SIZE      FENK RAM size (default 256K)\n"
                "  --user-list     the user list at start (type names as in the chip list)\n"
@@ -73,7 +75,9 @@ void print_sim_usage(std::FILE* to) {
                "  --run-ms N      a chip function takes N ms before the FENK answers\n"
                "  --list-end E    after a list's end mark '*': lf (default), crlf or star (nothing)\n"
                "  --control FIFO  read control commands from this named pipe (also from stdin)\n"
-               "  --log FILE      append every command line received\n");
+               "  --log FILE      append every command line received\n"
+               "  --modem-lines FILE  CTS, DTR and RTS shared through FILE with a PC program run\n"
+               "                  with the modem-line shim (tests)\n");
 }
 
 }  // namespace fenk

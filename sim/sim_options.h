@@ -15,6 +15,7 @@ struct SimOptions {
   std::string link;     // the symlink to the pty, e.g. COM1
   std::string control;  // a named pipe for control commands (none: standard input only)
   std::string log;      // a file that every command line received is appended to
+  std::string modem_lines;  // the file shared with the modem-line shim (none: a pty without them)
   size_t ram = 256 * 1024;
   int baud = 0;  // 0: unpaced
   int run_ms = 0;

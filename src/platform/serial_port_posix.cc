@@ -83,7 +83,21 @@ class PosixSerialPort : public SerialPort {
 
   bool configure(int baud) override {
     termios t;
-    if (tcgetattr(fd_, &t) != 0) return false;
+    bool done = tcgetattr(fd_, &t) == 0 && apply_line_format(t, baud);
+    configure_errno_ = done ? 0 : errno;
+    return done;
+  }
+
+  bool gone() override {
+    // A hung-up tty (the far end of a pty closed, a USB adapter pulled) fails every ioctl with
+    // EIO and polls as hung up.
+    if (configure_errno_ == EIO || configure_errno_ == ENXIO || configure_errno_ == ENODEV) return true;
+    pollfd pfd{fd_, 0, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLNVAL));
+  }
+
+  // Raw 7N1 at the speed into t and onto the port.
+  bool apply_line_format(termios& t, int baud) {
     cfmakeraw(&t);
     t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | CRTSCTS);
     t.c_cflag |= CS7 | CLOCAL | CREAD;
@@ -224,6 +238,7 @@ class PosixSerialPort : public SerialPort {
   std::string name_;
   bool modem_lines_ = false;
   bool dtr_rts_ = false;
+  int configure_errno_ = 0;  // why the last configure failed
 };
 
 }  // namespace

@@ -147,6 +147,16 @@ TEST_F(PosixPort, ADeviceThatGoesAwayIsBrokenNotAHang) {
   EXPECT_TRUE(w == PortWait::BROKEN || !port->receive(sink));
   const uint8_t b = 'X';
   EXPECT_NE(port->write(&b, 1, Millis(50)), PortWrite::WRITTEN);
+  // Set up afresh it fails as a device that is gone, not as one that refuses the settings.
+  EXPECT_FALSE(port->configure(19200));
+  EXPECT_TRUE(port->gone());
+}
+
+TEST_F(PosixPort, APortInUseIsNotGone) {
+  auto port = open_com1();
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->configure(19200));
+  EXPECT_FALSE(port->gone());
 }
 
 }  // namespace

@@ -52,6 +52,14 @@ class Win32SerialPort final : public SerialPort {
   bool usable() const { return event_ov_.hEvent && write_event_; }
 
   bool configure(int baud) override {
+    bool done = apply_line_format(baud);
+    configure_error_ = done ? 0 : GetLastError();
+    return done;
+  }
+  bool gone() override { return configure_error_ != 0 && serial_device_gone(configure_error_); }
+
+  // Speed and 7N1 onto the port.
+  bool apply_line_format(int baud) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(handle_, &dcb)) return false;
@@ -265,6 +273,7 @@ class Win32SerialPort final : public SerialPort {
   size_t head_ = 0, tail_ = 0;
   bool modem_lines_ = false;
   bool dtr_rts_ = false;
+  DWORD configure_error_ = 0;  // why the last configure failed
 };
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST_F(RemoteE2E, MainKeyOneLoadsTheListsAndShowsTheChipThenRefreshesOnly) {
   t->send("1");
   ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  "); }, 5s))
       << t->screen().all();
+  EXPECT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !  Verbindung zum FENK getrennt (", 2s))
+      << t->screen().all();
   EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
 }
 

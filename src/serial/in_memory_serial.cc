@@ -16,6 +16,7 @@ class InMemoryPort : public SerialPort {
     d_.baud_ = baud;
     return true;
   }
+  bool gone() override { return d_.unplugged_; }
   void set_dtr_rts(bool on) override { d_.dtr_rts_ = on; }
   bool dtr_rts() const override { return d_.dtr_rts_; }
   bool cts() override { return d_.pty_ || d_.cts_now(); }

@@ -10,6 +10,8 @@ namespace talveros {
 namespace {
 
 constexpr uint16_t RING_MASK = RX_RING_SIZE - 1;
+// The most that waits for a stuck line: a staged text and the end of the exchange behind it.
+constexpr size_t MAX_UNSENT = 2 * RX_RING_SIZE;
 // After a key that did not end the wait, keys rest this long: a terminal that keeps claiming
 // input (closed, or a half sequence) cannot turn the wait into a busy loop.
 constexpr Millis KEY_REST{20};
@@ -107,11 +109,11 @@ bool SerialLink::set_up(int baud) {
   }
   speed_ = speed;
   if (!port_->configure(baud)) {
-    port_failed("Schnittstelle nicht einstellbar");
+    port_failed(port_->gone() ? "Verbindung zum FENK getrennt" : "Schnittstelle nicht einstellbar");
     return false;
   }
   pacer_.set_rate(speed);
-  output_stuck_ = false;
+  output_ = Output::FLOWING;
   apply_dtr_rts(false);
   return true;
 }
@@ -121,6 +123,7 @@ void SerialLink::close() { close_port(""); }
 void SerialLink::close_port(const std::string& why) {
   if (port_ && trace_) trace_->port_closed(com_name(open_com_), why);
   port_.reset();
+  unsent_.clear();  // it never reaches a device that is gone; a reopened one starts afresh
   open_com_ = 0;
   installed_ = false;
 }
@@ -408,27 +411,57 @@ LinkSend SerialLink::wait_on_cts(const LinkWait& wait) {
   }
 }
 
-LinkSend SerialLink::write(const uint8_t* data, size_t n) {
-  if (!port_) return LinkSend::BROKEN;
+PortWrite SerialLink::hand_over(const uint8_t* data, size_t n, Millis limit, size_t* taken) {
   // A port that takes any amount at once is fed no faster than the line carries it.
   bool paced = !port_->knows_output_queue();
   if (paced) sleep_until(port_->now() + pacer_.wait_before_write(port_->now()));
+  *taken = 0;
+  PortWrite w = port_->write(data, n, limit, taken);
+  if (paced) pacer_.written(*taken, port_->now());
+  if (trace_) trace_->sent(data, *taken);
+  return w;
+}
+
+PortWrite SerialLink::put_out_unsent(Millis limit) {
   size_t taken = 0;
-  // Once the FENK has taken nothing for the CTS limit, what is still to be sent goes out only as
-  // far as the port takes it at once.
-  PortWrite w = port_->write(data, n, output_stuck_ ? Millis(0) : CTS_WAIT_LIMIT, &taken);
-  if (paced) pacer_.written(taken, port_->now());
-  if (trace_) {
-    trace_->sent(data, taken);
-    if (w == PortWrite::BLOCKED && !output_stuck_) trace_->timed_out(CTS_WAIT_LIMIT, "Abnahme der Daten (CTS)");
+  PortWrite w = hand_over(reinterpret_cast<const uint8_t*>(unsent_.data()), unsent_.size(), limit, &taken);
+  unsent_.erase(0, taken);
+  return w;
+}
+
+void SerialLink::keep_unsent(const uint8_t* data, size_t n) {
+  // More than the end of one exchange never waits; a flood behind a stuck line is dropped.
+  n = std::min(n, MAX_UNSENT - std::min(MAX_UNSENT, unsent_.size()));
+  unsent_.append(reinterpret_cast<const char*>(data), n);
+}
+
+LinkSend SerialLink::write(const uint8_t* data, size_t n) {
+  if (!port_) return LinkSend::BROKEN;
+  // The first write of an exchange waits for the line as long as any; once the FENK has taken
+  // nothing for the CTS limit, later ones only hand over what the port takes at once.
+  const Millis limit = output_ == Output::FLOWING ? CTS_WAIT_LIMIT : Millis(0);
+  auto stuck = [&](Output now) {
+    if (trace_ && output_ == Output::FLOWING) trace_->timed_out(CTS_WAIT_LIMIT, "Abnahme der Daten (CTS)");
+    output_ = now;
+    return LinkSend::NO_CTS;
+  };
+  PortWrite w = PortWrite::WRITTEN;
+  if (!unsent_.empty()) w = put_out_unsent(limit);
+  if (w != PortWrite::BROKEN && (!unsent_.empty() || output_ == Output::REFUSED)) {
+    // The FENK has not taken the rest of what came before: this goes behind it when it belongs
+    // to the same exchange, else not at all.
+    if (output_ == Output::STUCK) keep_unsent(data, n);
+    return stuck(output_ == Output::FLOWING ? Output::REFUSED : output_);
   }
+  size_t taken = 0;
+  if (w != PortWrite::BROKEN) w = hand_over(data, n, limit, &taken);
   switch (w) {
     case PortWrite::WRITTEN: return LinkSend::SENT;
     case PortWrite::BLOCKED:
       // The FENK takes no data (CTS low, a pty whose reader stopped): a CTS time-out, not a
-      // lost device.
-      output_stuck_ = true;
-      return LinkSend::NO_CTS;
+      // lost device. The rest goes out once it takes data again, as a UART would send it.
+      keep_unsent(data + taken, n - taken);
+      return stuck(Output::STUCK);
     case PortWrite::BROKEN: break;
   }
   port_failed("Senden zum FENK nicht moeglich");

@@ -133,9 +133,15 @@ class SerialLink {
   // Waits until CTS is on.
   LinkSend wait_for_cts(const LinkWait& wait);
   // Hands bytes to the port, at the line rate where the port cannot tell its queue. NO_CTS when
-  // the port took no more for the CTS limit; until the next set_up, later writes then hand over
-  // only what the port takes at once.
+  // the port took no more for the CTS limit. As a UART sends the rest of a cut record without CTS,
+  // nothing handed over is lost then: what the port did not take, and what later writes until the
+  // next set_up hand over, waits in order and goes out before anything else once the port takes
+  // data again (tried at once by every write; with the CTS limit at the first of an exchange). An
+  // exchange whose first write finds that rest still stuck sends nothing of its own. A port that
+  // fails takes the rest with it.
   LinkSend write(const uint8_t* data, size_t n);
+  // Bytes handed over that the port has not taken yet.
+  size_t unsent() const { return unsent_.size(); }
 
   // Why the last break came from the port itself (cannot open, device gone); cleared by the
   // call, so it is shown once. Empty for a plain time-out.
@@ -179,12 +185,22 @@ class SerialLink {
   bool installed_ = false;
   std::string break_reason_;
   LinePacer pacer_;
-  bool output_stuck_ = false;
+  // How output stands since the last set_up: flowing; stuck (a write found no room for the CTS
+  // limit: later writes wait behind the rest); refused (the rest of an earlier exchange is still
+  // stuck: this exchange's writes are dropped, since their reply would come long after its wait).
+  enum class Output { FLOWING, STUCK, REFUSED };
+  Output output_ = Output::FLOWING;
+  std::string unsent_;  // handed over, not yet taken by the port
+  // Hands bytes to the port as they are (paced where the port cannot tell its queue, traced).
+  PortWrite hand_over(const uint8_t* data, size_t n, Millis limit, size_t* taken);
+  // Puts the waiting rest out as far as the port takes it within limit.
+  PortWrite put_out_unsent(Millis limit);
+  void keep_unsent(const uint8_t* data, size_t n);
   unsigned refills_ = 0;
   // The stream coming in: characters since the last gap, since when, and when the last came.
   long long stream_chars_ = 0;
   SerialClock::time_point stream_since_{};
-  SerialClock::time_point last_data_at_{};  // a write found no room for the CTS limit (until the next set_up)
+  SerialClock::time_point last_data_at_{};
 };
 
 // The program's one link.

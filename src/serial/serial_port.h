@@ -48,6 +48,9 @@ class SerialPort {
 
   // Speed (bit/s) and 7N1; applied at every uart_init. False when the port is unusable.
   virtual bool configure(int baud) = 0;
+  // After configure failed: whether the device is gone (a pty whose far end closed, an adapter
+  // pulled) rather than one that cannot take these settings.
+  virtual bool gone() = 0;
   // DTR and RTS raised or dropped together; a no-op on a device without modem lines.
   virtual void set_dtr_rts(bool on) = 0;
   virtual bool dtr_rts() const = 0;

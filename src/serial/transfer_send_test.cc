@@ -153,6 +153,63 @@ TEST_F(TransferSend, APtyThatTakesNoDataIsTheCtsTimeOutNotALostDevice) {
   EXPECT_LT(line.now() - t0, 2 * CTS_WAIT_LIMIT);
 }
 
+// What a pty did not take when the CTS limit passed is not lost: the rest of the cut record, its
+// line end and the end record go out first once the FENK takes data again, so that the next
+// command starts on a line of its own. An exchange that finds them still stuck sends nothing.
+TEST_F(TransferSend, TheRestOfARecordCutByTheCtsLimitGoesOutBeforeTheNextCommand) {
+  const std::string records = ":10000000" + pairs(0, 16) + "78\r\n:10001000" + pairs(16, 16) + "68\r\n";
+  auto command = [&](const char* text) {
+    uart_select_port(p);
+    uart_init(p);
+    line_state = LINE_OK;
+    send_staged(stage_text("%s", text));
+    uart_drain();
+  };
+  line.behave_as_pty(64);
+  line.set_cts(false);
+  send(0, 0, 0x4F);
+  EXPECT_EQ(message(), "Taste gedrueckt, Senden abgebrochen.");
+  EXPECT_EQ(line.sent_by_pc(), records.substr(0, 64));
+  EXPECT_EQ(serial_link().unsent(), records.size() - 64 + 11);
+
+  command("S\r");  // the FENK still takes nothing
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(line.sent_by_pc(), records.substr(0, 64));
+
+  line.set_cts(true);
+  command("R1,0,0,0\r");
+  EXPECT_EQ(line_state, LINE_OK);
+  line.advance(Millis(100));  // the far end empties the pty
+  EXPECT_EQ(line.sent_by_pc(), records + ":00000001FF" + "R1,0,0,0\r");
+  EXPECT_EQ(serial_link().unsent(), 0u);
+}
+
+// Where the rest can never go out (the device is gone), nothing else goes out either; a device
+// plugged in again starts afresh.
+TEST_F(TransferSend, TheRestOfACutRecordGoesWithADeviceThatIsGone) {
+  line.behave_as_pty(64);
+  line.set_cts(false);
+  send(0, 0, 0x4F);
+  const std::string cut = line.sent_by_pc();
+  line.unplug();
+  uart_select_port(p);
+  uart_init(p);
+  line_state = LINE_OK;
+  send_staged(stage_text("R1,0,0,0\r"));
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt (in-memory line)");
+  EXPECT_EQ(line.sent_by_pc(), cut);
+
+  line.plug_in();
+  line.set_cts(true);
+  uart_init(p);
+  line_state = LINE_OK;
+  send_staged(stage_text("R1,0,0,0\r"));
+  EXPECT_EQ(line_state, LINE_OK);
+  line.advance(Millis(100));
+  EXPECT_EQ(line.sent_by_pc(), cut + "R1,0,0,0\r");
+}
+
 TEST_F(TransferSend, NeverReadsBeyondTheBuffer) {
   // A settings file of a larger buffer: the send stops at the buffer's last byte.
   int32_t last = pc_buffer.size() - 1;

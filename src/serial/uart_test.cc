@@ -259,6 +259,17 @@ TEST_F(Uart, ALostDeviceIsALineBreakWithItsReasonOnceAndIsReopenedNextTime) {
   EXPECT_EQ(read_byte_timed(), 'x');
 }
 
+// A device that vanished between two exchanges (its far end closed, the adapter pulled) cannot be
+// set up: that is a lost connection, not a port that refuses the settings.
+TEST_F(Uart, ADeviceGoneBeforeTheNextExchangeIsALostConnection) {
+  install();
+  rx_remove(p);
+  line.unplug();
+  uart_init(p);
+  EXPECT_FALSE(serial_link().is_open());
+  EXPECT_EQ(take_line_break_detail(), "Verbindung zum FENK getrennt (in-memory line)");
+}
+
 TEST_F(Uart, APortThatCannotBeOpenedFailsEverySendWithTheOpenersReason) {
   use.fail_with("COM1 wird von einem anderen Programm benutzt");
   uart_select_port(p);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/param_block.h"
+#include "testing/fenk_sim_reports.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
@@ -126,14 +127,15 @@ TEST_F(TransferE2E, ASendTheFenkRefusesHalfwayIsReportedAndTheLinkGoesOn) {
 
 // CTS held low by the FENK during a send: the pty fills up (some 20 KB, about ten seconds at
 // 19200 bit/s), and a second later the send ends with the message of a missing CTS; the menu
-// stays, the line stays open and the FENK, once it takes data again, answers the next exchange.
+// stays, the line stays open and the FENK, once it takes data again, first gets the rest of the
+// cut record, its line end and the end record, and then the next exchange, which it answers.
 TEST_F(TransferE2E, AFenkThatHoldsCtsLowEndsTheSendAfterTheCtsLimit) {
   ParamBlock p{};
   set_defaults(p);
   p.xfer_send_start = 0;
   p.xfer_send_end = 0x7FFF;  // some 90 KB of records: far more than the pty holds
   p.xfer_dev_start = 0;
-  ASSERT_NO_FATAL_FAILURE(start(p));
+  ASSERT_NO_FATAL_FAILURE(start(p, {"--log", "fenk.log"}));
   PtySession& t = *program;
   t.send("9");
   ASSERT_TRUE(t.wait_for_text("Senden: Puffer 00000 - 07FFF"));
@@ -148,6 +150,14 @@ TEST_F(TransferE2E, AFenkThatHoldsCtsLowEndsTheSendAfterTheCtsLimit) {
   sim->send("cts on\r");
   ASSERT_TRUE(sim->wait_for_text("ok cts on")) << sim->screen().all();
   expect_next_exchange_answered(10s);
+  // The FENK's transfer ended with whole records and the end record, not with the next command.
+  std::string said = testing::wait_for_ram_report(*sim, 5s);
+  ASSERT_NE(said, "") << sim->screen().all();
+  EXPECT_EQ(said.find("abgebrochen"), std::string::npos) << said;
+  EXPECT_GT(testing::ram_report_bytes(said), 0u) << said;
+  EXPECT_EQ(testing::ram_report_bytes(said) % 16, 0u) << said;  // whole records only
+  std::string log = dir.read_file("fenk.log");
+  EXPECT_TRUE(log.ends_with("X\nI1,1,00123\n")) << log;
 }
 
 TEST_F(TransferE2E, StartStopOnThePacedFenkBreaksOffAReceiveAndTheLinkGoesOn) {
