@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
 #include "serial/serial_link.h"
+#include "testing/fresh_state.h"
 #include "testing/test_keys.h"
 
 namespace talveros {
@@ -35,7 +36,7 @@ class ChipListReader : public ::testing::Test {
  protected:
   ChipListReader() : use(line_) {
     set_defaults(p);
-    line_state = LINE_OK;
+    testing::start_from_fresh_state();
     std::memset(&chip_lists, '#', sizeof chip_lists);
   }
   void read_chip(const std::string& text) {
