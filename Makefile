@@ -25,13 +25,26 @@ build: deps-run
 run: build
 	cd "$(CURDIR)" && ./$(BUILD)/talveros
 
+# ctest runs every test case in a process of its own. The unit tests then run once more all in one
+# process, in an order shuffled with a seed that is printed: a case that depends on what an earlier
+# one left behind fails there, and `make test SHUFFLE_SEED=N` repeats that order. The end-to-end
+# tests (each starts programs of its own in ptys) run under ctest only.
+ifndef SHUFFLE_SEED
+SHUFFLE_SEED := $(shell echo $$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )))
+endif
+SHUFFLED_UNIT_TESTS = --gtest_shuffle --gtest_random_seed=$(SHUFFLE_SEED) --gtest_filter='-*E2E*' --gtest_brief=1
+
 test: deps-test
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "unit tests in one process, shuffled with seed $(SHUFFLE_SEED) (again: make test SHUFFLE_SEED=$(SHUFFLE_SEED))"
+	$(BUILD)/talveros_tests $(SHUFFLED_UNIT_TESTS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEROS_TESTS=ON -DTALVEROS_SANITIZE=ON -DTALVEROS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@echo "unit tests under the sanitizers in one process, shuffled with seed $(SHUFFLE_SEED)"
+	UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/talveros_tests $(SHUFFLED_UNIT_TESTS)
 	$(MAKE) --no-print-directory windows-test
 	$(MAKE) --no-print-directory fuzz-smoke
 

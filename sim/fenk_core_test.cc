@@ -24,10 +24,7 @@ using namespace talveros;
 // A screen is there because a rejected line shows its message.
 class Fenk : public talveros::testing::ScreenTest {
  protected:
-  Fenk() {
-    start();
-    line_state = LINE_OK;
-  }
+  Fenk() { start(); }
   void short_command(const char* text) {
     set_field_text(p.command_line, text);
     exchange_short(p);

@@ -24,4 +24,8 @@ extern int16_t line_state;
 extern int16_t remote_notice;
 extern int16_t remote_ready;
 
+// Every state word above back to its value at program start (the PC buffer is left alone). The
+// program starts with those values; tests begin each case with this, whatever an earlier one left.
+void reset_state_words();
+
 }  // namespace talveros

@@ -73,6 +73,11 @@ void Console::put_glyph(uint8_t code) {
 
 void Console::flush() {
   if (out_.empty()) return;
+  if (busy_) {
+    // Whatever this shows, keys typed before it were typed without seeing it.
+    set_aside_type_ahead();
+    shown_while_busy_ = true;
+  }
   if (!showing_size_notice_) {
     terminal_.write(out_);
     bytes_written_ += out_.size();
@@ -89,6 +94,7 @@ void Console::show_size_notice() {
   if (!showing_size_notice_) {
     flush();
     decoder_.clear();  // keys typed for a picture that is no longer to be seen
+    blind_keys_ = 0;
   }
   terminal_.write(kSizeNotice);
   showing_size_notice_ = true;
@@ -130,7 +136,7 @@ void Console::serve_size_notice() {
       take_input();
       continue;
     }
-    KeyCode key = decoder_.take_key();
+    KeyCode key = take_decoded_key();
     if (asking_quit_) {
       if ((key == 'J' || key == 'j') && quit_action_) quit_action_();
       show_size_notice();  // any other answer: back to the notice
@@ -147,28 +153,39 @@ void Console::wait_for_usable_size() {
   serve_size_notice();
 }
 
-KeyCode Console::read_key() {
-  flush();
+void Console::end_busy() {
   if (busy_) {
+    // Output still to be shown is the operation's result, and when it showed nothing the screen
+    // is the one from before it: either way what was typed until now was typed blind. Keys typed
+    // after its last output reached the screen were typed by someone who saw it.
+    if (!out_.empty() || !shown_while_busy_) set_aside_type_ahead();
     busy_ = false;
-    decoder_.clear();
-    terminal_.discard_input();
+    while (blind_keys_ > 0 && decoder_.has_key()) take_decoded_key();
+    blind_keys_ = 0;
   }
+  flush();
+}
+
+KeyCode Console::read_key() {
+  end_busy();
   for (;;) {
     if (showing_size_notice_)
       serve_size_notice();
     else if (decoder_.has_key())
-      return decoder_.take_key();
+      return take_decoded_key();
     else
       take_input();
   }
 }
 
-bool Console::key_pending() { return decoder_.has_key() || terminal_.input_pending(); }
+KeyCode Console::take_decoded_key() {
+  if (blind_keys_ > 0) --blind_keys_;
+  return decoder_.take_key();
+}
 
-KeyCode Console::take_pending_key() {
+void Console::take_waiting_input(bool until_first_key) {
   char buf[256];
-  while (!decoder_.has_key() && terminal_.input_pending()) {
+  while (!(until_first_key && decoder_.has_key()) && terminal_.input_pending()) {
     size_t n = terminal_.read(buf, sizeof buf, -1);  // input is there: returns at once
     if (n == 0) break;
     decoder_.feed(std::string_view(buf, n));
@@ -180,7 +197,18 @@ KeyCode Console::take_pending_key() {
         decoder_.timeout();
     }
   }
-  return decoder_.has_key() ? decoder_.take_key() : 0;
+}
+
+void Console::set_aside_type_ahead() {
+  take_waiting_input(false);
+  blind_keys_ = decoder_.keys_waiting();
+}
+
+bool Console::key_pending() { return decoder_.has_key() || terminal_.input_pending(); }
+
+KeyCode Console::take_pending_key() {
+  take_waiting_input(true);
+  return decoder_.has_key() ? take_decoded_key() : 0;
 }
 
 }  // namespace talveros

@@ -35,10 +35,19 @@ class Console {
   // one key; only keys typed during a long operation (mark_busy) are thrown away.
   KeyCode read_key();
   // A long operation begins (a file read or write, a transfer, a printout, an exchange with the
-  // FENK): what is typed from now until the next key wait was typed while the program was busy,
-  // and that wait throws it away first. The operation's own abort checks (key_pending,
-  // take_pending_key) still see those keys meanwhile.
-  void mark_busy() { busy_ = true; }
+  // FENK): what is typed from now until its result is on the screen was typed blind, and the next
+  // key wait throws it away. Each output of the operation first takes in what has been typed so
+  // far (as typed blind) and only then shows itself, so a key pressed once the result can be
+  // seen counts, however soon after it comes. The operation's own abort checks (key_pending,
+  // take_pending_key) still see the keys typed meanwhile.
+  void mark_busy() {
+    if (!busy_) shown_while_busy_ = false;
+    busy_ = true;
+  }
+  // The long operation is over (a menu's action or display has run): what was typed while it ran
+  // is thrown away, then output still pending is shown. Keys typed from then on count, however
+  // much is painted before the next key wait. read_key does this first when nothing did before.
+  void end_busy();
   // True when a key is waiting; nothing is consumed (the abort checks of long operations).
   bool key_pending();
   // The key that is waiting, taken without waiting for another; 0 when none is. Serves the waits
@@ -69,6 +78,12 @@ class Console {
   // whether to quit, J then quits, any other key goes back to the notice.
   void serve_size_notice();
   void show_size_notice();
+  // Moves the input waiting at the terminal into the decoder without waiting for more (a begun
+  // sequence gets the short wait for its rest): all of it, or until the decoder has a key.
+  void take_waiting_input(bool until_first_key);
+  // What has been typed so far was typed blind: taken in and counted as such.
+  void set_aside_type_ahead();
+  KeyCode take_decoded_key();
 
   Terminal& terminal_;
   KeyDecoder decoder_;
@@ -78,6 +93,9 @@ class Console {
   bool showing_size_notice_ = false;
   bool asking_quit_ = false;  // the quit question is on the notice
   bool busy_ = false;
+  bool shown_while_busy_ = false;  // output reached the screen since mark_busy
+  // The first this many keys in the decoder were typed blind during the long operation.
+  size_t blind_keys_ = 0;
   std::function<void()> quit_action_;
 };
 

@@ -67,6 +67,39 @@ TEST(ConsoleKeys, WhatIsTypedDuringALongOperationIsThrownAway) {
   EXPECT_EQ(keys_read(con), (std::vector<KeyCode>{'2', '3', '4'}));
 }
 
+// The result of a long operation is on the screen the moment it is written; a key pressed then
+// was pressed by someone who saw it and is kept, whether the result went out on its own (a message
+// is flushed at once) or with the key wait. What was typed before it is still thrown away, and
+// the operation's abort checks still see that meanwhile.
+TEST(ConsoleKeys, AKeyPressedOnceTheResultIsShownIsKept) {
+  const struct {
+    const char* what;
+    bool result_flushed_before_the_key_wait;
+    bool progress_shown_meanwhile;
+  } cases[] = {
+      {"result shown by the key wait", false, false},
+      {"result shown on its own", true, false},
+      {"progress shown before the result", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal term;
+    Console con(term);
+    con.mark_busy();
+    term.type_ahead("xy");
+    if (c.progress_shown_meanwhile) {
+      con.put("00400");
+      con.flush();
+      EXPECT_EQ(con.take_pending_key(), 'x');  // the abort check still gets what was typed
+    }
+    term.press_when_shown("Hex-Datei geschrieben.", "\x1b");
+    con.put("Hex-Datei geschrieben.");
+    if (c.result_flushed_before_the_key_wait) con.flush();
+    EXPECT_EQ(keys_read(con), (std::vector<KeyCode>{KEY_ESC}));
+    EXPECT_EQ(term.screen().row(1), c.progress_shown_meanwhile ? "00400Hex-Datei geschrieben." : "Hex-Datei geschrieben.");
+  }
+}
+
 struct Quit {};
 
 // The notice of a window smaller than 80 x 25 offers one way out: ESC asks the main menu's

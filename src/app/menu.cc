@@ -36,6 +36,8 @@ void display_menu(const Menu& menu, ParamBlock& p) {
   if (menu.screen) paint_menu(*menu.screen);
   if (!menu.keeps_message) show_message("");
   if (menu.show) menu.show(p);
+  // What the display fetched is on the screen: keys typed from now on count.
+  console().end_busy();
   // A display that lost the connection while it talked to the FENK ends there and leads to the
   // main menu, where the loop reports it; the main menu itself paints on, as the report stands
   // over it.
@@ -66,6 +68,8 @@ void menu_key(const Menu& menu, KeyCode key, ParamBlock& p) {
 
   if (const MenuKey* k = find_key(menu, key)) {
     if (k->action) k->action(p);
+    // Its result is on the screen: keys typed while the menu paints itself again count.
+    console().end_busy();
     if (k->leads_to >= 0) next_menu = k->leads_to;
   } else if (key == KEY_ESC) {
     if (!menu.clears_message_on_key) show_message("");

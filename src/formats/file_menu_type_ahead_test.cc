@@ -59,5 +59,20 @@ TEST_F(FileTypeAhead, KeysTypedDuringAReadAreThrownAway) {
   EXPECT_EQ(current_menu, MENU_INTEL);
 }
 
+// A key pressed the moment the result appears was pressed by someone who saw it: acted on (it beeps;
+// the 5 typed during the read would have opened the offset field instead), while the menu paints
+// its values again.
+TEST_F(FileTypeAhead, AKeyPressedAsTheResultAppearsIsActedOn) {
+  FilesTypedInto files([this] { term().type_ahead("5"); });
+  set_file_services(&files);
+  set_field_text(p.input_file, "IN.HEX");
+  term().type("1");
+  term().press_when_shown("Einlesen beendet.", "x");
+  enter_menu(MENU_INTEL);
+  set_file_services(nullptr);
+  EXPECT_EQ(screen().bells(), 1);
+  EXPECT_EQ(current_menu, MENU_INTEL);
+}
+
 }  // namespace
 }  // namespace talveros

@@ -129,6 +129,42 @@ TEST(ConsoleKeys, ReadKeyGetsEscWithoutTheSequenceWait) {
   EXPECT_FALSE(terminal.waited);
 }
 
+// The Windows console: a key event that comes in while the result of a long operation is drawn
+// (under Wine the drawing takes long enough for a quick ESC to land there every time) is kept; the
+// key typed before it is thrown away. A wait for a key that never comes ends the test.
+TEST(ConsoleKeys, AKeyEventWhileTheResultIsDrawnIsKept) {
+  struct NoKeyCame {};
+  struct PressedOnSight final : Terminal {
+    ConsoleKeyBuffer keys;
+    std::vector<ConsoleKeyEvent> on_write;
+    void write(std::string_view) override {
+      for (const auto& e : on_write) keys.add(e);
+      on_write.clear();
+    }
+    size_t read(char* buf, size_t cap, int timeout_ms) override {
+      size_t n = 0;
+      if (keys.serve(buf, cap, timeout_ms, &n)) return n;
+      if (timeout_ms < 0) throw NoKeyCame{};
+      return 0;
+    }
+    bool input_pending() override { return !keys.empty(); }
+    void discard_input() override { keys.clear(); }
+  };
+  for (bool result_drawn_before_the_key_wait : {false, true}) {
+    SCOPED_TRACE(result_drawn_before_the_key_wait ? "drawn on its own" : "drawn by the key wait");
+    PressedOnSight terminal;
+    Console console(terminal);
+    console.mark_busy();
+    terminal.keys.add(press('X', u'x'));  // typed blind during the operation
+    terminal.on_write = {press(0x1B, 0x1B)};
+    console.put("Hex-Datei geschrieben.");
+    if (result_drawn_before_the_key_wait) console.flush();
+    KeyCode key = 0;
+    EXPECT_NO_THROW(key = console.read_key());
+    EXPECT_EQ(key, KEY_ESC);
+  }
+}
+
 TEST(ConsoleKeys, DiscardedInputForgetsAPendingEsc) {
   ConsoleKeyBuffer keys;
   keys.add(press(0x1B, 0x1B));

@@ -20,6 +20,7 @@ class KeyDecoder {
   void timeout();
 
   bool has_key() const { return !keys_.empty(); }
+  size_t keys_waiting() const { return keys_.size(); }
   KeyCode take_key();
   // True while a sequence has begun but is not complete (the caller waits a little for the rest).
   bool incomplete() const { return !pending_.empty(); }

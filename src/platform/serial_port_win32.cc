@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/comm_calls_win32.h"
 #include "platform/named_port_win32.h"
 #include "platform/overlapped_wait_win32.h"
 #include "platform/serial_opener.h"
@@ -28,23 +29,30 @@ DWORD dcb_speed(int baud) {
   }
 }
 
+// A character wait that the driver ends with nothing to read happens once now and then (the
+// characters it announced were taken by the look right after it was armed); once it happened this
+// often within one wait, the driver ends every such wait at once (Wine does, as aborted), and the
+// wait looks at the driver's queue between short sleeps instead of arming it again and spinning.
+constexpr int EMPTY_ENDS_BEFORE_POLLING = 2;
+constexpr Millis QUEUE_POLL_INTERVAL{10};
+
 class Win32SerialPort final : public SerialPort {
  public:
-  Win32SerialPort(HANDLE h, std::string name) : handle_(h), name_(std::move(name)) {
+  Win32SerialPort(std::unique_ptr<CommCalls> calls, std::string name) : comm_(std::move(calls)), name_(std::move(name)) {
     event_ov_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD status = 0;
-    modem_lines_ = GetCommModemStatus(handle_, &status) != 0;
+    modem_lines_ = comm_->get_modem_status(&status) != 0;
     set_dtr_rts(false);
     // A read returns at once with what is there; the waits are WaitCommEvent's for a character.
     COMMTIMEOUTS t{};
     t.ReadIntervalTimeout = MAXDWORD;
-    SetCommTimeouts(handle_, &t);
-    SetCommMask(handle_, EV_RXCHAR);
+    comm_->set_timeouts(&t);
+    comm_->set_mask(EV_RXCHAR);
   }
   ~Win32SerialPort() override {
     cancel_receive_event();
-    CloseHandle(handle_);
+    comm_.reset();  // closes the device
     if (event_ov_.hEvent) CloseHandle(event_ov_.hEvent);
     if (write_event_) CloseHandle(write_event_);
   }
@@ -62,7 +70,7 @@ class Win32SerialPort final : public SerialPort {
   bool apply_line_format(int baud) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(handle_, &dcb)) return false;
+    if (!comm_->get_state(&dcb)) return false;
     dcb.BaudRate = dcb_speed(baud);
     dcb.ByteSize = 7;
     dcb.Parity = NOPARITY;
@@ -80,26 +88,26 @@ class Win32SerialPort final : public SerialPort {
     // The lines stay where the program put them: no handshake in the driver.
     dcb.fDtrControl = dtr_rts_ ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     dcb.fRtsControl = dtr_rts_ ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
-    if (SetCommState(handle_, &dcb)) return true;
+    if (comm_->set_state(&dcb)) return true;
     if (modem_lines_) return false;
     // A pty under Wine keeps eight data bits whatever is asked; the rest is what such a device
     // can do, as on Linux.
     dcb.ByteSize = 8;
-    return SetCommState(handle_, &dcb) != 0;
+    return comm_->set_state(&dcb) != 0;
   }
 
   void set_dtr_rts(bool on) override {
     dtr_rts_ = on;
     if (!modem_lines_) return;
-    EscapeCommFunction(handle_, on ? SETDTR : CLRDTR);
-    EscapeCommFunction(handle_, on ? SETRTS : CLRRTS);
+    comm_->escape_function(on ? SETDTR : CLRDTR);
+    comm_->escape_function(on ? SETRTS : CLRRTS);
   }
   bool dtr_rts() const override { return dtr_rts_; }
 
   bool cts() override {
     if (!modem_lines_) return true;
     DWORD status = 0;
-    if (!GetCommModemStatus(handle_, &status)) return true;
+    if (!comm_->get_modem_status(&status)) return true;
     return (status & MS_CTS_ON) != 0;
   }
   bool cts_always_on() override { return !modem_lines_; }
@@ -108,7 +116,7 @@ class Win32SerialPort final : public SerialPort {
     if (!modem_lines_) return false;
     COMSTAT stat{};
     DWORD errors = 0;
-    return ClearCommError(handle_, &errors, &stat) != 0;
+    return comm_->clear_error(&errors, &stat) != 0;
   }
 
   PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
@@ -123,7 +131,7 @@ class Win32SerialPort final : public SerialPort {
       if (modem_lines_) {
         COMSTAT stat{};
         DWORD errors = 0;
-        if (!ClearCommError(handle_, &errors, &stat)) return end(gone_or_blocked(GetLastError()));
+        if (!comm_->clear_error(&errors, &stat)) return end(gone_or_blocked(GetLastError()));
         if (stat.cbOutQue > MAX_QUEUED_OUTPUT) {
           if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
           Sleep(1);  // the UART sends a character in well under a millisecond at 19200
@@ -135,18 +143,18 @@ class Win32SerialPort final : public SerialPort {
       ov.hEvent = write_event_;
       ResetEvent(write_event_);
       DWORD wrote = 0;
-      if (!WriteFile(handle_, data + done, chunk, &wrote, &ov)) {
+      if (!comm_->write(data + done, chunk, &wrote, &ov)) {
         DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) return end(gone_or_blocked(error));
         auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
         OverlappedWait w = wait_overlapped(write_event_, nullptr, left < Millis(0) ? Millis(0) : left);
         if (w != OverlappedWait::DONE) {
-          done += cancel_overlapped(handle_, ov);
+          done += cancel(ov);
           return end(w == OverlappedWait::TIMED_OUT ? PortWrite::BLOCKED : PortWrite::BROKEN);
         }
-        if (!GetOverlappedResult(handle_, &ov, &wrote, FALSE)) return end(gone_or_blocked(GetLastError()));
+        if (!comm_->overlapped_result(&ov, &wrote, FALSE)) return end(gone_or_blocked(GetLastError()));
       } else {
-        GetOverlappedResult(handle_, &ov, &wrote, FALSE);
+        comm_->overlapped_result(&ov, &wrote, FALSE);
       }
       done += wrote;
       if (wrote == 0 && SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
@@ -155,34 +163,42 @@ class Win32SerialPort final : public SerialPort {
   }
 
   void drain() override {
-    if (modem_lines_) FlushFileBuffers(handle_);
+    if (modem_lines_) comm_->flush_buffers();
   }
 
   void discard_input() override {
     head_ = tail_ = 0;
-    PurgeComm(handle_, PURGE_RXCLEAR);
+    comm_->purge(PURGE_RXCLEAR);
   }
 
   PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
+    int empty_ends = 0;
     for (;;) {
+      const bool polling = for_data && empty_ends >= EMPTY_ENDS_BEFORE_POLLING;
       if (for_data) {
         if (head_ < tail_) return PortWait::READY;
-        if (!arm_receive_event()) return PortWait::BROKEN;
+        if (!polling && !arm_receive_event()) return PortWait::BROKEN;
         // What came before the event was armed is not announced by it: look once more.
         if (!read_waiting()) return PortWait::BROKEN;
         if (head_ < tail_) return PortWait::READY;
       }
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
       if (left < Millis(0)) left = Millis(0);
-      OverlappedWait w = wait_overlapped(for_data ? event_ov_.hEvent : nullptr, wake, left);
+      if (polling) left = std::min(left, QUEUE_POLL_INTERVAL);
+      OverlappedWait w = wait_overlapped(for_data && !polling ? event_ov_.hEvent : nullptr, wake, left);
       switch (w) {
         case OverlappedWait::WOKEN: return PortWait::WOKEN;
-        case OverlappedWait::TIMED_OUT: return PortWait::TIMED_OUT;
+        case OverlappedWait::TIMED_OUT:
+          if (SerialClock::now() >= deadline) return PortWait::TIMED_OUT;
+          break;  // a look at the queue between sleeps
         case OverlappedWait::FAILED: return PortWait::BROKEN;
         case OverlappedWait::DONE:
           if (!take_receive_event()) return PortWait::BROKEN;
-          break;  // a character came: read it on the next round
+          if (!read_waiting()) return PortWait::BROKEN;
+          if (head_ < tail_) return PortWait::READY;
+          ++empty_ends;
+          break;
       }
     }
   }
@@ -207,18 +223,18 @@ class Win32SerialPort final : public SerialPort {
     head_ = tail_ = 0;
     COMSTAT stat{};
     DWORD errors = 0;
-    if (!ClearCommError(handle_, &errors, &stat)) return !serial_device_gone(GetLastError());
+    if (!comm_->clear_error(&errors, &stat)) return !serial_device_gone(GetLastError());
     if (stat.cbInQue == 0) return true;
     OVERLAPPED ov{};
     ov.hEvent = write_event_;
     ResetEvent(write_event_);
     DWORD got = 0;
     DWORD want = std::min<DWORD>(stat.cbInQue, static_cast<DWORD>(RECEIVE_CHUNK));
-    if (!ReadFile(handle_, buffer_, want, &got, &ov)) {
+    if (!comm_->read(buffer_, want, &got, &ov)) {
       if (GetLastError() != ERROR_IO_PENDING) return false;  // nothing more will come from it
-      if (!GetOverlappedResult(handle_, &ov, &got, TRUE)) return false;
+      if (!comm_->overlapped_result(&ov, &got, TRUE)) return false;
     } else {
-      GetOverlappedResult(handle_, &ov, &got, FALSE);
+      comm_->overlapped_result(&ov, &got, FALSE);
     }
     tail_ = got;
     return true;
@@ -230,7 +246,7 @@ class Win32SerialPort final : public SerialPort {
     if (event_pending_) return true;
     ResetEvent(event_ov_.hEvent);
     event_mask_ = 0;
-    if (WaitCommEvent(handle_, &event_mask_, &event_ov_)) {
+    if (comm_->wait_event(&event_mask_, &event_ov_)) {
       SetEvent(event_ov_.hEvent);  // there already: the wait below ends at once
       event_pending_ = true;
       return true;
@@ -247,23 +263,31 @@ class Win32SerialPort final : public SerialPort {
     if (!event_pending_) return true;
     event_pending_ = false;
     DWORD unused = 0;
-    if (GetOverlappedResult(handle_, &event_ov_, &unused, FALSE)) return true;
+    if (comm_->overlapped_result(&event_ov_, &unused, FALSE)) return true;
     DWORD error = GetLastError();
     if (error != ERROR_OPERATION_ABORTED) return !serial_device_gone(error);
     COMSTAT stat{};
     DWORD errors = 0;
-    return ClearCommError(handle_, &errors, &stat) != 0 || !serial_device_gone(GetLastError());
+    return comm_->clear_error(&errors, &stat) != 0 || !serial_device_gone(GetLastError());
   }
 
   void cancel_receive_event() {
     if (!event_pending_) return;
-    cancel_overlapped(handle_, event_ov_);
+    cancel(event_ov_);
     event_pending_ = false;
+  }
+
+  // Cancels the operation ov and waits for its end; the bytes it moved before that.
+  DWORD cancel(OVERLAPPED& ov) {
+    comm_->cancel(&ov);
+    DWORD moved = 0;
+    comm_->overlapped_result(&ov, &moved, TRUE);
+    return moved;
   }
 
   PortWrite gone_or_blocked(DWORD error) { return serial_device_gone(error) ? PortWrite::BROKEN : PortWrite::BLOCKED; }
 
-  HANDLE handle_;
+  std::unique_ptr<CommCalls> comm_;
   std::string name_;
   OVERLAPPED event_ov_{};  // the pending WaitCommEvent for a received character
   DWORD event_mask_ = 0;
@@ -277,6 +301,15 @@ class Win32SerialPort final : public SerialPort {
 };
 
 }  // namespace
+
+std::unique_ptr<SerialPort> make_win32_serial_port(std::unique_ptr<CommCalls> calls, std::string name) {
+  auto port = std::make_unique<Win32SerialPort>(std::move(calls), std::move(name));
+  if (port->usable()) return port;
+  DWORD why = GetLastError();
+  port.reset();
+  SetLastError(why);
+  return nullptr;
+}
 
 std::string serial_open_failure(DWORD error, int com_port, const std::string& shown) {
   std::string com = com_port == 1 ? "COM1" : "COM2";
@@ -333,8 +366,8 @@ std::unique_ptr<SerialPort> Win32SerialOpener::open(int com_port, std::string* r
     return fail(serial_open_failure(type == FILE_TYPE_UNKNOWN ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_FUNCTION,
                                     com_port, shown));
   }
-  auto port = std::make_unique<Win32SerialPort>(h, shown);
-  if (!port->usable()) return fail(serial_open_failure(GetLastError(), com_port, shown));
+  auto port = make_win32_serial_port(std::make_unique<DeviceCommCalls>(h), shown);
+  if (!port) return fail(serial_open_failure(GetLastError(), com_port, shown));
   return port;
 }
 

@@ -27,6 +27,12 @@ class Win32SerialOpener final : public SerialOpener {
   PortNames names_;
 };
 
+class CommCalls;
+
+// The port on the device behind calls (an opened handle's, or a test's stand-in); nullptr when
+// its events cannot be made (GetLastError says why).
+std::unique_ptr<SerialPort> make_win32_serial_port(std::unique_ptr<CommCalls> calls, std::string name);
+
 // Why a port could not be opened (error from CreateFileW), in the words the message line shows.
 std::string serial_open_failure(DWORD error, int com_port, const std::string& shown);
 // Whether an error of a read, write or status call means the device is gone (an adapter pulled

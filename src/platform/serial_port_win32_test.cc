@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "platform/comm_calls_win32.h"
 #include "serial/break_reason.h"
 
 namespace talveros {
@@ -49,6 +54,140 @@ TEST(Win32SerialOpen, APortThatIsNotThereIsReportedAndNotOpened) {
   EXPECT_EQ(reason, "COM2 nicht gefunden (COM9)");
   EXPECT_EQ(Win32SerialOpener({"\\\\.\\NOSUCHPORT", ""}).open(1, &reason), nullptr);
   EXPECT_EQ(reason, "COM1 nicht gefunden (NOSUCHPORT)");
+}
+
+// A device as Wine makes of a pty: no modem lines, and a character wait that ends at once, as
+// aborted, whether anything came or not. What the driver holds is `arriving`, once the real
+// clock has reached `arrives_at`.
+class InstantEventDevice final : public CommCalls {
+ public:
+  std::string arriving;
+  std::chrono::steady_clock::time_point arrives_at{};
+  std::string queued;
+  int event_waits = 0;
+  int queue_looks = 0;
+  static constexpr int SPIN_SEEN = 1000;
+
+  BOOL get_modem_status(DWORD*) override {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  BOOL escape_function(DWORD) override { return TRUE; }
+  BOOL set_timeouts(COMMTIMEOUTS*) override { return TRUE; }
+  BOOL set_mask(DWORD) override { return TRUE; }
+  BOOL get_state(DCB*) override { return TRUE; }
+  BOOL set_state(DCB*) override { return TRUE; }
+  BOOL clear_error(DWORD* errors, COMSTAT* stat) override {
+    ++queue_looks;
+    if (!arriving.empty() && std::chrono::steady_clock::now() >= arrives_at) {
+      queued += arriving;
+      arriving.clear();
+    }
+    *errors = 0;
+    *stat = COMSTAT{};
+    stat->cbInQue = static_cast<DWORD>(queued.size());
+    return TRUE;
+  }
+  BOOL write(const void*, DWORD n, DWORD* wrote, OVERLAPPED*) override {
+    *wrote = moved_ = n;
+    return TRUE;
+  }
+  BOOL read(void* data, DWORD n, DWORD* got, OVERLAPPED*) override {
+    moved_ = std::min<DWORD>(n, static_cast<DWORD>(queued.size()));
+    std::copy_n(queued.data(), moved_, static_cast<char*>(data));
+    queued.erase(0, moved_);
+    *got = moved_;
+    return TRUE;
+  }
+  BOOL wait_event(DWORD* mask, OVERLAPPED* ov) override {
+    ++event_waits;
+    event_ov_ = ov;
+    *mask = 0;
+    // After many, the wait stays pending: a port that arms it in a loop then fails the test
+    // instead of spinning in it for ever.
+    if (event_waits < SPIN_SEEN) SetEvent(ov->hEvent);
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+  }
+  BOOL overlapped_result(OVERLAPPED* ov, DWORD* moved, BOOL) override {
+    if (ov == event_ov_) {
+      *moved = 0;
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return FALSE;
+    }
+    *moved = moved_;
+    return TRUE;
+  }
+  BOOL cancel(OVERLAPPED*) override { return TRUE; }
+  BOOL flush_buffers() override { return TRUE; }
+  BOOL purge(DWORD) override { return TRUE; }
+
+ private:
+  OVERLAPPED* event_ov_ = nullptr;
+  DWORD moved_ = 0;
+};
+
+struct KeyAfter final : WakeSource {
+  std::chrono::steady_clock::time_point at;
+  bool signalled() override { return std::chrono::steady_clock::now() >= at; }
+};
+
+class Collected final : public ReceiveSink {
+ public:
+  std::string bytes;
+  void take(uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  size_t room() const override { return 256; }
+};
+
+// A wait for a busy FENK on such a device sleeps: the character wait is not armed again and again
+// (each one ends at once), the queue is looked at between short sleeps, and data or a key still end
+// the wait soon after they come.
+TEST(Win32SerialWait, ACharacterWaitThatEndsAtOnceIsNotArmedInALoop) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* what;
+    bool data_comes;
+    bool key_comes;
+    Millis limit;
+    PortWait outcome;
+  };
+  const Case cases[] = {
+      {"nothing comes", false, false, Millis(300), PortWait::TIMED_OUT},
+      {"the reply comes", true, false, Millis(5000), PortWait::READY},
+      {"a key comes", false, true, Millis(5000), PortWait::WOKEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owned = std::make_unique<InstantEventDevice>();
+    InstantEventDevice& device = *owned;
+    auto port = make_win32_serial_port(std::move(owned), "COM7");
+    ASSERT_NE(port, nullptr);
+    const auto t0 = Clock::now();
+    if (c.data_comes) {
+      device.arriving = "S0*";
+      device.arrives_at = t0 + Millis(100);
+    }
+    KeyAfter key;
+    key.at = c.key_comes ? t0 + Millis(100) : Clock::time_point::max();
+    EXPECT_EQ(port->wait(c.limit, true, &key), c.outcome);
+    const auto waited = Clock::now() - t0;
+    if (c.outcome == PortWait::TIMED_OUT) {
+      EXPECT_GE(waited, c.limit);
+    } else {
+      EXPECT_GE(waited, Millis(100));
+      EXPECT_LT(waited, c.limit);
+    }
+    // Two character waits that end empty are the sign; after them only the looks at the queue,
+    // one a sleep (a spinning wait makes thousands of either).
+    EXPECT_LE(device.event_waits, 2);
+    auto sleeps = std::chrono::duration_cast<Millis>(waited).count() / 10;
+    EXPECT_LE(device.queue_looks, 2 * sleeps + 10);
+    if (c.data_comes) {
+      Collected got;
+      EXPECT_TRUE(port->receive(got));
+      EXPECT_EQ(got.bytes, "S0*");
+    }
+  }
 }
 
 }  // namespace

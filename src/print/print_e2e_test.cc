@@ -111,9 +111,9 @@ TEST_F(PrintE2E, ChipListsOfTheSimulator) {
 
   dir.write_file("PRN", "");
   s->send("2");
-  ASSERT_TRUE(s->wait_until([&](auto&) { return dir.read_file("PRN").size() > 0; }) &&
-              s->wait_for_text("Drucken beendet!"))
-      << s->screen().all();
+  // The end message of the printout before still stands: this one has ended once its wait notice
+  // has replaced that message and given way to the end message in turn.
+  ASSERT_TRUE(s->wait_for_text("Bitte warten ...") && s->wait_for_text("Drucken beendet!")) << s->screen().all();
   std::string full = dir.read_file("PRN");
   EXPECT_EQ(full.rfind("FENK   Schaltkreisliste (Drucker)\r\n", 0), 0u);
   size_t lines = 0, feeds = 0;

@@ -8,6 +8,7 @@
 #include "serial/command_exchange.h"
 #include "serial/in_memory_serial.h"
 #include "serial/serial_link.h"
+#include "testing/fresh_state.h"
 #include "testing/test_keys.h"
 
 namespace talveros {
@@ -36,7 +37,7 @@ class ChipListReader : public ::testing::Test {
  protected:
   ChipListReader() : use(line_) {
     set_defaults(p);
-    line_state = LINE_OK;
+    testing::start_from_fresh_state();
     std::memset(&chip_lists, '#', sizeof chip_lists);
   }
   void read_chip(const std::string& text) {

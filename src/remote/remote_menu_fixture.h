@@ -19,7 +19,6 @@ class RemoteMenuTest : public ScreenTest {
  protected:
   explicit RemoteMenuTest(fenk::FenkOptions options = {}) : fenk(std::move(options)) {
     start();
-    line_state = LINE_OK;
     load_lists();
   }
 

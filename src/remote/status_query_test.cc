@@ -27,10 +27,7 @@ std::string status_block(const std::string& chip_name, const std::string& start,
 
 class StatusQuery : public testing::ScreenTest {
  protected:
-  StatusQuery() : use(line), fenk(line) {
-    start();
-    line_state = LINE_OK;
-  }
+  StatusQuery() : use(line), fenk(line) { start(); }
 
   InMemorySerialDevice line;
   InstalledSerialOpener use;

@@ -20,10 +20,7 @@ using testing::ScriptedFenk;
 
 class Exchange : public testing::ScreenTest {
  protected:
-  Exchange() : use(line), fenk(line) {
-    start();
-    line_state = LINE_OK;
-  }
+  Exchange() : use(line), fenk(line) { start(); }
   std::string response(int from, int to) { return std::string(p.response + from, p.response + to + 1); }
 
   InMemorySerialDevice line;

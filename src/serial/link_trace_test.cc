@@ -11,6 +11,7 @@
 #include "serial/in_memory_serial.h"
 #include "serial/line_trace.h"
 #include "serial/uart.h"
+#include "testing/fresh_state.h"
 #include "testing/scripted_fenk.h"
 #include "testing/test_keys.h"
 
@@ -25,7 +26,7 @@ class LinkTrace : public ::testing::Test {
     set_defaults(p);
     p.com_port = 1;
     p.baud_rate = 19200;
-    line_state = LINE_OK;
+    testing::start_from_fresh_state();
     serial_link().use_keys(&keys);
     serial_link().use_trace(&trace);
   }

@@ -82,8 +82,26 @@ SerialLink& serial_link() {
 }
 
 void SerialLink::use_opener(SerialOpener* opener) {
-  close();
+  reset();
   opener_ = opener;
+}
+
+void SerialLink::reset() {
+  close();
+  break_reason_.clear();
+  speed_ = 0;
+  forget_port_state();
+}
+
+void SerialLink::forget_port_state() {
+  pacer_ = LinePacer();
+  output_stuck_ = false;
+  refills_ = 0;
+  stream_chars_ = 0;
+  stream_since_ = {};
+  last_data_at_ = {};
+  rx_ring = {};  // what is left unread came from a port that is gone
+  unsent_.clear();
 }
 
 bool SerialLink::set_up(int baud) {
@@ -99,7 +117,7 @@ bool SerialLink::set_up(int baud) {
     }
     open_com_ = selected_com_;
     break_reason_.clear();  // an earlier failure no longer explains anything
-    rx_ring.read_pos = rx_ring.write_pos;  // what is left unread came from a port that is gone
+    forget_port_state();    // the pacing and marks of the port before mean nothing for this one
     if (trace_) {
       trace_->port_opened(com_name(open_com_), port_->name(), speed);
       trace_->dtr_rts(port_->dtr_rts());

@@ -83,8 +83,11 @@ class SerialLink {
   SerialLink& operator=(const SerialLink&) = delete;
 
   // Where ports come from (start-up hands in the system's opener; nullptr: none, every open
-  // fails). Closes the open port.
+  // fails). Closes the open port and starts afresh (reset).
   void use_opener(SerialOpener* opener);
+  // Back to the state of a link that has never opened a port: the port closed, no break reason,
+  // nothing paced, stuck or half received. What is wired in (opener, keys, trace) stays.
+  void reset();
   // The keys every wait watches unless it is handed others; nullptr: keys are never looked at.
   void use_keys(KeyWatch* keys) { standing_keys_ = keys; }
   KeyWatch* standing_keys() const { return standing_keys_; }
@@ -157,6 +160,9 @@ class SerialLink {
   void trace_wait_end(bool timed_out, bool key, const LinkWait& wait);
   void apply_dtr_rts(bool on);
   void close_port(const std::string& why);
+  // Forgets what belonged to the port before: its output pacing and stuck mark, the stream and
+  // the ring. A new port (another device, another clock) starts from nothing.
+  void forget_port_state();
   int ring_unread() const;
   // The ring's unread bytes are thrown away (into the trace).
   void drop_unread();

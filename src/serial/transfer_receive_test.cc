@@ -39,7 +39,7 @@ const std::string NL = "\r\n";
 
 class TransferReceive : public testing::ScreenTest {
  protected:
-  TransferReceive() : use(line) { line_state = LINE_OK; }
+  TransferReceive() : use(line) {}
   void receive(const std::string& stream, int32_t buffer = 0x20000) {
     if (p.buffer_size != buffer) start(buffer);
     std::fill(pc_buffer.data(), pc_buffer.data() + pc_buffer.size(), 0x11);

@@ -39,7 +39,6 @@ class TransferSend : public testing::ScreenTest {
   TransferSend() : use(line), wire(line) {
     start();
     for (int32_t a = 0; a < pc_buffer.size(); ++a) pc_buffer.write(a, static_cast<uint8_t>(a));
-    line_state = LINE_OK;
   }
   void send(int32_t device_start, int32_t start, int32_t end) {
     p.xfer_dev_start = device_start;

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "serial/in_memory_serial.h"
+#include "testing/fresh_state.h"
 #include "testing/test_keys.h"
 
 namespace talveros {
@@ -15,8 +16,8 @@ class Uart : public ::testing::Test {
  protected:
   Uart() : use(line) {
     set_defaults(p);
+    testing::start_from_fresh_state();
     serial_link().use_keys(&keys);
-    line_state = LINE_OK;
   }
   ~Uart() override { serial_link().use_keys(nullptr); }
 
@@ -133,6 +134,39 @@ TEST_F(Uart, OutputIsPacedAtTheSpeedThePortRunsAt) {
     EXPECT_GE(line.now() - t0, line_time);
     EXPECT_LE(line.now() - t0, line_time + Millis(1));
   }
+}
+
+// Another port is another line with its own clock: what the link paced on the port before (output
+// still on its way there) does not hold up the first bytes to the new one.
+TEST_F(Uart, APortOpenedAnewStartsWithoutThePacingOfThePortBefore) {
+  InMemorySerialDevice com2;
+  struct TwoLines final : SerialOpener {
+    InMemorySerialDevice& com1;
+    InMemorySerialDevice& com2;
+    TwoLines(InMemorySerialDevice& a, InMemorySerialDevice& b) : com1(a), com2(b) {}
+    std::unique_ptr<SerialPort> open(int com_port, std::string*) override {
+      return (com_port == 1 ? com1 : com2).open_port();
+    }
+  } two_lines(line, com2);
+  serial_link().use_opener(&two_lines);
+  line.behave_as_pty(4096);
+  com2.behave_as_pty(4096);
+  p.com_port = 1;
+  p.baud_rate = 300;
+  uart_select_port(p);
+  uart_init(p);
+  send_staged_all(stage_text("%s", numbered(96).c_str()));  // about 2.9 s of line time at 300 bit/s
+
+  p.com_port = 2;
+  p.baud_rate = 19200;
+  uart_select_port(p);
+  uart_init(p);
+  auto t0 = com2.now();
+  send_staged_all(stage_text("%s", "R"));
+  uart_drain();
+  EXPECT_EQ(com2.sent_by_pc(), "R");
+  EXPECT_LE(com2.now() - t0, Millis(1));
+  serial_link().use_opener(nullptr);
 }
 
 TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {

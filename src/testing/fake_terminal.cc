@@ -27,9 +27,24 @@ std::string FakeTerminal::take_output() {
   return out;
 }
 
+void FakeTerminal::press_when_shown(std::string_view text, std::string_view sequence) {
+  sightings_.push_back({std::string(text), std::string(sequence), output_.size()});
+}
+
 void FakeTerminal::write(std::string_view bytes) {
   output_.append(bytes);
   screen_.feed(bytes);
+  for (auto s = sightings_.begin(); s != sightings_.end();) {
+    if (output_.find(s->text, s->from) == std::string::npos) {
+      ++s;
+      continue;
+    }
+    // Arrives behind the keys already waiting.
+    auto behind = script_.begin();
+    while (behind != script_.end() && behind->pending) ++behind;
+    script_.insert(behind, {s->key, true, {}});
+    s = sightings_.erase(s);
+  }
 }
 
 size_t FakeTerminal::read(char* buf, size_t cap, int timeout_ms) {

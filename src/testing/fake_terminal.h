@@ -61,6 +61,9 @@ class FakeTerminal final : public Terminal {
   void check(std::function<void()> check) { script_.push_back({"", false, std::move(check)}); }
   // A key already waiting when the program next looks (pressed while it was busy).
   void type_ahead(std::string_view sequence) { script_.push_front({std::string(sequence), true, {}}); }
+  // A key pressed the moment text appears on the screen (in output written from now on): it is
+  // waiting from then on, before the program comes to read keys again.
+  void press_when_shown(std::string_view text, std::string_view sequence);
   size_t keys_left() const { return script_.size(); }
 
   void set_size(int rows, int cols);
@@ -86,7 +89,13 @@ class FakeTerminal final : public Terminal {
   VtermScreen screen_;
   TerminalSize size_;
   bool resized_ = false;
+  struct Sighting {
+    std::string text;
+    std::string key;
+    size_t from;  // where in output_ the text is looked for
+  };
   std::deque<Key> script_;
+  std::deque<Sighting> sightings_;
   std::string output_;
   size_t taken_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "serial/serial_link.h"
+#include "testing/fresh_state.h"
 
 namespace talveros::testing {
 
@@ -12,12 +13,7 @@ ScreenTest::ScreenTest()
     : term_(std::make_unique<FakeTerminal>()), console_(std::make_unique<Console>(*term_)) {
   set_console(console_.get());
   set_defaults(p);
-  current_menu = 0;
-  next_menu = 1;
-  quit_requested = 0;
-  line_state = LINE_OK;
-  remote_notice = 0;
-  remote_ready = 0;
+  start_from_fresh_state();
   register_all_menus();
   serial_link().use_keys(&console_key_watch());  // as start-up hands the keys to the link
 }
