@@ -95,7 +95,7 @@ void SerialLink::reset() {
 
 void SerialLink::forget_port_state() {
   pacer_ = LinePacer();
-  output_stuck_ = false;
+  output_ = Output::FLOWING;
   refills_ = 0;
   stream_chars_ = 0;
   stream_since_ = {};
