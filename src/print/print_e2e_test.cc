@@ -91,6 +91,21 @@ TEST_F(PrintE2E, DumpIntoThePrintQueue) {
   ASSERT_TRUE(s->wait_for_text("Geraetefehler beim Drucken.")) << s->screen().all();
 }
 
+// Without a print service PRN is no usable name, and the message says why.
+TEST_F(PrintE2E, NoPrintServiceSaysWhy) {
+  const char* old_path = getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  setenv("PATH", dir.path().c_str(), 1);  // no lp to be found
+  auto s = start();
+  setenv("PATH", saved.c_str(), 1);
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Ungueltiger Druckername. (kein Druckdienst: lp fehlt)")) << s->screen().all();
+  s->send("\x1b");
+  s->send("\x1b");
+  s->send("J");
+  EXPECT_EQ(s->wait_exit(), 255);
+}
+
 // The chip lists of fenk-sim over a real pty linked as COM1, printed into a PRN file.
 TEST_F(PrintE2E, ChipListsOfTheSimulator) {
   dir.write_file("PRN", "");
