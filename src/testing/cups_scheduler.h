@@ -20,7 +20,8 @@ class CupsScheduler {
   // Why a scheduler cannot be run here (the programs are missing), or "".
   static std::string missing_programs();
 
-  // Starts cupsd under root (a directory of its own below the system's temporary directory).
+  // Starts cupsd as whoever runs the test (tried as root and as nobody), in a directory of its own
+  // below the system's temporary directory.
   CupsScheduler();
   // Stops the scheduler and the listener.
   ~CupsScheduler();
