@@ -1,7 +1,10 @@
 # Convenience wrapper around CMake. `make run` builds and starts TALVEROS, `make test` builds and
-# runs every test (also under AddressSanitizer and UndefinedBehaviorSanitizer).
+# runs every test (also under AddressSanitizer and UndefinedBehaviorSanitizer). Each configuration
+# has a build directory of its own, so that one target never runs or ships another's build: the
+# program for `make run` and `make demo` is built without the tests in build-run.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RUN_BUILD  ?= build-run
 JOBS       ?= $(shell nproc)
 
 .PHONY: all run test build build-asan deps-run deps-test demo bench clean install
@@ -19,11 +22,16 @@ deps-windows:
 	@tools/install-deps.sh windows
 
 build: deps-run
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target talveros
+	@[ -f $(RUN_BUILD)/build.ninja ] || cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target talveros
 
+# The program ends with 255 after every run of its own (a quit, or a signal that saves the
+# settings) and with 0 after --help or --version (RUN_ARGS='--com1 /dev/ttyUSB0' passes options):
+# both are normal ends here. Any other status (2 for a wrong option, a crash) is reported, and a
+# failed build never gets this far.
 run: build
-	cd "$(CURDIR)" && ./$(BUILD)/talveros
+	@cd "$(CURDIR)" && "$(RUN_BUILD)/talveros" $(RUN_ARGS); status=$$?; \
+	  if [ $$status -ne 255 ] && [ $$status -ne 0 ]; then echo "talveros ended with exit status $$status" >&2; exit $$status; fi
 
 # ctest runs every test case in a process of its own. The unit tests then run once more all in one
 # process, in an order shuffled with a seed that is printed: a case that depends on what an earlier
@@ -48,29 +56,27 @@ test: deps-test
 	$(MAKE) --no-print-directory windows-test
 	$(MAKE) --no-print-directory fuzz-smoke
 
-# The native Windows program, cross-built with MinGW-w64: build-windows/talveros.exe, linked
-# statically so that the .exe alone runs on a Windows PC. `make windows-dist` zips it with a short
-# readme; `make windows-test` runs the Windows tests under Wine (tools/wine-safe.sh).
-WIN_BUILD ?= build-windows
-WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The native Windows program, cross-built with MinGW-w64 (Release, without the tests):
+# build-windows-release/talveros.exe, linked statically so that the .exe alone runs on a Windows
+# PC. `make windows-dist` zips it, stripped, with a short readme (tools/windows-dist.sh, which
+# also checks the .exe); `make windows-test` builds the tests in build-windows and runs them under
+# Wine (tools/wine-safe.sh).
+WIN_BUILD         ?= build-windows
+WIN_RELEASE_BUILD ?= build-windows-release
+WIN_CMAKE          = cmake -S . -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 windows: deps-windows
-	@[ -f $(WIN_BUILD)/build.ninja ] || $(WIN_CMAKE) -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target talveros
+	@[ -f $(WIN_RELEASE_BUILD)/build.ninja ] || $(WIN_CMAKE) -B $(WIN_RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTALVEROS_TESTS=OFF
+	cmake --build $(WIN_RELEASE_BUILD) -j $(JOBS) --target talveros
 
 windows-dist: windows
-	rm -rf $(WIN_BUILD)/dist && mkdir -p $(WIN_BUILD)/dist/talveros
-	cp $(WIN_BUILD)/talveros.exe $(WIN_BUILD)/dist/talveros/
-	sed 's/$$/\r/' tools/windows-readme.txt > $(WIN_BUILD)/dist/talveros/README.txt
-	rm -f $(WIN_BUILD)/talveros-windows.zip
-	cd $(WIN_BUILD)/dist && zip -q -r ../talveros-windows.zip talveros
-	@echo "$(WIN_BUILD)/talveros-windows.zip"
+	tools/windows-dist.sh $(WIN_RELEASE_BUILD)/talveros.exe $(WIN_RELEASE_BUILD)/talveros-windows.zip
 
 # After the Windows tests, the end-to-end test of the Linux test program runs talveros.exe under
 # Wine against fenk-sim beside the Linux build (through tools/wine-safe.sh: unshare -m, every
 # /dev/ttyS* covered by a bind mount, COM1 mapped to the simulator's pty; skipped with a message
 # where that cannot be set up).
 windows-test: deps-test
-	$(WIN_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
+	$(WIN_CMAKE) -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=ON -DTALVEROS_WERROR=ON
@@ -83,7 +89,7 @@ bench: deps-test
 	bench/run.sh $(ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RUN_BUILD) $(WIN_BUILD) $(WIN_RELEASE_BUILD)
 
 # The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
 FUZZ_BUILD   ?= build-fuzz
@@ -106,13 +112,13 @@ fuzz-smoke:
 # `echo "chip out" > $(DEMO_DIR)/fenk.ctl` (commands: sim/control.h).
 DEMO_DIR ?= /tmp/talveros-demo
 demo: deps-run
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target talveros fenk-sim
+	@[ -f $(RUN_BUILD)/build.ninja ] || cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target talveros fenk-sim
 	mkdir -p $(DEMO_DIR)
-	cd $(DEMO_DIR) && { "$(CURDIR)/$(BUILD)/fenk-sim" --link COM1 --control fenk.ctl --baud 19200 \
+	cd $(DEMO_DIR) && { "$(CURDIR)/$(RUN_BUILD)/fenk-sim" --link COM1 --control fenk.ctl --baud 19200 \
 	    --user-list AM27C256,AT28C64,dPD27C1024 </dev/null >fenk-sim.out 2>&1 & echo $$! >fenk-sim.pid; }; \
 	  for i in 1 2 3 4 5 6 7 8 9 10; do [ -L COM1 ] && break; sleep 0.1; done; \
-	  "$(CURDIR)/$(BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid
+	  "$(CURDIR)/$(RUN_BUILD)/talveros"; kill $$(cat fenk-sim.pid) 2>/dev/null; rm -f fenk-sim.pid
 
 # The Debian package of talveros and fenk-sim (Release build in build-deb/), with the German man
 # pages and the README: `sudo dpkg -i build-deb/talveros_*.deb`.

@@ -32,3 +32,12 @@ if(NOT TALVEROS_PROGRAM)
     COMMAND ${CMAKE_COMMAND} -E false)
   add_dependencies(talveros talveros_entry)
 endif()
+
+# The program's resources (windres): the version information Explorer shows and the application
+# manifest. The copyright year is the banner's.
+enable_language(RC)
+set(TALVEROS_YEAR 2026)
+set(TALVEROS_MANIFEST ${CMAKE_SOURCE_DIR}/src/platform/talveros_win32.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/src/platform/talveros_win32.rc.in ${CMAKE_BINARY_DIR}/talveros_win32.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/talveros_win32.rc PROPERTIES OBJECT_DEPENDS ${TALVEROS_MANIFEST})
+set(TALVEROS_PROGRAM_RESOURCES ${CMAKE_BINARY_DIR}/talveros_win32.rc)

@@ -59,3 +59,15 @@ add_test(NAME windows_tests_under_wine
          COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-safe.sh --prefix ${CMAKE_BINARY_DIR}/wine
                  -- $<TARGET_FILE:talveros_win_tests>)
 set_tests_properties(windows_tests_under_wine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# The program's version resource and manifest read back with the cross toolchain's tools, and the
+# zip that `make windows-dist` ships (the .exe stripped, the readme ASCII), made from this build's
+# program by the same script.
+if(TALVEROS_PROGRAM)
+  add_test(NAME windows_exe_resources
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-exe.sh $<TARGET_FILE:talveros> ${PROJECT_VERSION})
+  add_test(NAME windows_dist
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/windows-dist.sh $<TARGET_FILE:talveros>
+                   ${CMAKE_BINARY_DIR}/dist-test/talveros-windows.zip ${PROJECT_VERSION})
+  set_tests_properties(windows_exe_resources windows_dist PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -7,6 +7,8 @@ what=${1:-run}
 pkgs=(cmake ninja-build g++ make)
 if [ "$what" = test ]; then
   pkgs+=(pkg-config libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev srecord clang libclang-rt-14-dev binutils)
+  # A CUPS scheduler of the print test's own (cupsd with the backends, lp and lpadmin).
+  pkgs+=(cups cups-client)
 fi
 # MinGW-w64 and zip for the .exe and its zip; Wine and GoogleTest's sources (built with MinGW-w64)
 # for the Windows tests. Wine is only ever started through tools/wine-safe.sh: a private mount

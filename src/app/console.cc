@@ -9,10 +9,16 @@ namespace {
 
 Console* g_console = nullptr;
 
-// Plain lines from the top left corner: they wrap in a window of any width.
-constexpr char kSizeNotice[] =
-    "\x1b[0m\x1b[2J\x1b[1;1HDas Terminalfenster ist zu klein: TALVEROS braucht 80 x 25 Zeichen.\r\n"
-    "Bitte das Fenster vergroessern.\r\n\r\nESC = Beenden";
+// Plain lines from the top left corner: they wrap in a window of any width. The first says the
+// size the window has and the one the program needs, so that a window one row short is plain.
+std::string size_notice(TerminalSize size) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "\x1b[0m\x1b[2J\x1b[1;1HDas Terminalfenster ist zu klein (%d x %d): TALVEROS braucht %d x %d "
+                "Zeichen.\r\nBitte das Fenster vergroessern.\r\n\r\nESC = Beenden",
+                size.cols, size.rows, ScreenShadow::COLS, ScreenShadow::ROWS);
+  return text;
+}
 // The main menu's quit question, below the notice where the message line cannot be seen.
 constexpr char kQuitQuestion[] = "\r\n\r\nWollen Sie das Programm beenden (J/N) ? ";
 
@@ -96,7 +102,7 @@ void Console::show_size_notice() {
     decoder_.clear();  // keys typed for a picture that is no longer to be seen
     blind_keys_ = 0;
   }
-  terminal_.write(kSizeNotice);
+  terminal_.write(size_notice(terminal_.size()));
   showing_size_notice_ = true;
   asking_quit_ = false;
 }

@@ -117,7 +117,7 @@ TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
   term.check([&] { term.set_size(24, 80); });
   term.press("x");  // no key but ESC does anything here
   term.check([&] {
-    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein: TALVEROS braucht 80 x 25 Zeichen.");
+    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein (80 x 24): TALVEROS braucht 80 x 25 Zeichen.");
     EXPECT_EQ(screen.row(4), "ESC = Beenden");
   });
   term.press(testing::keys::ESC);
@@ -137,7 +137,11 @@ TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
   EXPECT_EQ(screen.row(3), "  HAUPTMENUE");
   EXPECT_EQ(screen.row(6), "");
 
-  term.check([&] { term.set_size(10, 40); });  // the notice wraps in a narrow window
+  term.check([&] { term.set_size(10, 40); });  // the notice follows the size (and wraps in a narrow window)
+  term.press("x");
+  term.check([&] {
+    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein (40 x 10): TALVEROS braucht 80 x 25 Zeichen.");
+  });
   term.press(testing::keys::ESC);
   term.press("J");
   EXPECT_THROW(con.read_key(), Quit);

@@ -59,7 +59,7 @@ void list_directory(ParamBlock& p) {
   goto_xy(3, 4);
   c.put("Directory: ");
   c.flush();
-  std::string spec = complete_search_spec(edit_text_field(14, 4, p, 26));
+  std::string spec = complete_search_spec(edit_name_field(14, 4, p, 26));
   hide_cursor();
   goto_xy(14, 4);
   put_typed(spec);

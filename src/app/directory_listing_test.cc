@@ -158,6 +158,39 @@ TEST_F(Listing, RealDirectoryEntries) {
   enter_menu(MENU_SREC);
 }
 
+// Names as the system writes them (UTF-8): one column a character, a long name cut, a character
+// the screen cannot show and a byte that is no UTF-8 as '?', the columns after the name in place.
+// The pattern keeps the case typed and still finds names whatever their case.
+TEST_F(Listing, Utf8NamesShowTheirCharacters) {
+  mkdir("Sub", 0755);
+  dir.write_file("Sub/Grüße.txt", "12345");
+  dir.write_file("Sub/Übersetzung-für-alle.hex", "1");
+  dir.write_file("Sub/Łódź.bin", "");
+  dir.write_file("Sub/caf\xe9.hex", "");  // Latin-1, not UTF-8
+  term().type("5sub\\*.*");
+  term().press(keys::ENTER);
+  term().check([&] {
+    EXPECT_EQ(screen().text(4, 14, 8), "sub\\*.* ");
+    EXPECT_EQ(screen().text(8, 3, 14), "?ód?.bin      ");
+    EXPECT_EQ(screen().text(9, 3, 9), "Grüße.txt");
+    EXPECT_EQ(screen().text(9, 18, 10), "         5");
+    EXPECT_EQ(screen().text(10, 3, 14), "caf?.hex      ");
+    EXPECT_EQ(screen().text(11, 3, 15), "Übersetzung-f~ ");
+    EXPECT_EQ(screen().text(11, 18, 10), "         1");
+    EXPECT_EQ(screen().text(11, 35, 1), ".");  // the date in its columns
+    EXPECT_EQ(screen().text(11, 79, 1), "║");
+  });
+  term().type("x");
+  term().type("5SUB\\GR??E.*");
+  term().press(keys::ENTER);
+  term().check([&] {
+    EXPECT_EQ(screen().text(6, 3, 9), "Grüße.txt");
+    EXPECT_EQ(screen().text(7, 3, 9), "         ");  // GR??E.* is no other name
+  });
+  term().type("x");
+  enter_menu(MENU_BINARY);
+}
+
 TEST_F(Listing, NothingFound) {
   dir.write_file("FILE.HEX", "");
   for (const char* spec : {"NOSUCH\\DIR", "FILE.HEX", "*.BIN", "C:\\"}) {

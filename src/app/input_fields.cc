@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/screen.h"
+#include "platform/file_services.h"
 
 namespace talveros {
 namespace {
@@ -16,7 +17,11 @@ bool all_hex(const std::string& s) {
   return true;
 }
 
-std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool hex_only) {
+enum class Kind { TEXT, NAME, HEX };
+
+std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, Kind kind) {
+  const bool hex_only = kind == Kind::HEX;
+  const bool upper_case = kind != Kind::NAME || !file_names_are_case_sensitive();
   if (maxlen > 31) maxlen = 31;
   Console& c = console();
   std::string blanks(static_cast<size_t>(maxlen), ' ');
@@ -44,7 +49,7 @@ std::string edit_field(int col, int row, const ParamBlock& p, int maxlen, bool h
       continue;
     }
     char ch = static_cast<char>(key);
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (upper_case && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (static_cast<int>(text.size()) < maxlen) {
       text.push_back(ch);
       put_typed(std::string_view(&ch, 1));
@@ -95,11 +100,15 @@ int32_t parse_hex(const char* text) {
 }
 
 std::string edit_text_field(int col, int row, const ParamBlock& p, int maxlen) {
-  return edit_field(col, row, p, maxlen, false);
+  return edit_field(col, row, p, maxlen, Kind::TEXT);
+}
+
+std::string edit_name_field(int col, int row, const ParamBlock& p, int maxlen) {
+  return edit_field(col, row, p, maxlen, Kind::NAME);
 }
 
 std::string edit_hex_field(int col, int row, const ParamBlock& p, int maxlen) {
-  return edit_field(col, row, p, maxlen, true);
+  return edit_field(col, row, p, maxlen, Kind::HEX);
 }
 
 }  // namespace talveros

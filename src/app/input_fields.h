@@ -17,6 +17,11 @@ int32_t parse_hex(const char* text);
 // both accept what was typed. The ParamBlock is used for the beep only.
 std::string edit_text_field(int col, int row, const ParamBlock& p, int maxlen);
 
+// A file name or search pattern: like edit_text_field, but where file names are case-sensitive
+// (POSIX) the letters keep the case they were typed in, since out.hex and OUT.HEX are two files
+// there; elsewhere (Windows) they turn into upper case as in every other field.
+std::string edit_name_field(int col, int row, const ParamBlock& p, int maxlen);
+
 // The same, but the entry ends only when it is not empty and all hexadecimal digits.
 std::string edit_hex_field(int col, int row, const ParamBlock& p, int maxlen);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_services.h"
 #include "testing/screen_test.h"
 
 namespace talveros {
@@ -45,6 +46,22 @@ TEST_F(InputFieldTest, TextFieldEditing) {
     for (auto& k : c.keys) term().press(k);
     EXPECT_EQ(edit_text_field(3, 5, p, 8), c.result);
   }
+}
+
+// File names are case-sensitive on POSIX: the name field keeps the case typed, the text field
+// (printer name, numbers) still turns letters into upper case.
+TEST_F(InputFieldTest, NameFieldKeepsTheCaseTyped) {
+  ASSERT_TRUE(file_names_are_case_sensitive());
+  term().type("Out.hex\r");
+  EXPECT_EQ(edit_name_field(3, 5, p, 30), "Out.hex");
+  EXPECT_EQ(screen().text(5, 3, 8), "Out.hex ");
+  term().type("abc\x7f" "C\r");
+  EXPECT_EQ(edit_name_field(3, 5, p, 3), "abC");
+  term().type("abcd\r");
+  EXPECT_EQ(edit_name_field(3, 5, p, 3), "abc");
+  EXPECT_EQ(screen().bells(), 1);
+  term().type("lpt2\r");
+  EXPECT_EQ(edit_text_field(3, 5, p, 4), "LPT2");
 }
 
 TEST_F(InputFieldTest, TextFieldShowsReverseBarWhileTyping) {

@@ -59,10 +59,10 @@ void enter_length(ParamBlock& p) {
 }
 
 void enter_input_file(ParamBlock& p) {
-  set_field_text(p.input_file, edit_text_field(VALUE_COL, 8, p, FILE_NAME_LEN));
+  set_field_text(p.input_file, edit_name_field(VALUE_COL, 8, p, FILE_NAME_LEN));
 }
 void enter_output_file(ParamBlock& p) {
-  set_field_text(p.output_file, edit_text_field(VALUE_COL, 9, p, FILE_NAME_LEN));
+  set_field_text(p.output_file, edit_name_field(VALUE_COL, 9, p, FILE_NAME_LEN));
 }
 void enter_port(ParamBlock& p) { p.com_port = edit_text_field(VALUE_COL, 10, p, 1) == "2" ? 2 : 1; }
 void toggle_beep(ParamBlock& p) { p.beep_on = p.beep_on == 0 ? 1 : 0; }

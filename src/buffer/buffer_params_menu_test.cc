@@ -114,21 +114,22 @@ TEST_F(BufferParams, BeepToggleStoresOneOrZero) {
   EXPECT_EQ(screen().bells(), 0);
 }
 
-TEST_F(BufferParams, FileNamesAreStoredInUpperCaseAndCoverTheOldName) {
+// File names are case-sensitive here: they keep the case typed.
+TEST_F(BufferParams, FileNamesKeepTheirCaseAndCoverTheOldName) {
   start();
-  term().type("4long-name.hex\r");
+  term().type("4long-Name.hex\r");
   term().type("5out.s19\r");
   term().check([&] {
-    EXPECT_EQ(field_text(p.input_file), "LONG-NAME.HEX");
-    EXPECT_EQ(field_text(p.output_file), "OUT.S19");
-    EXPECT_EQ(screen().text(8, 31, 13), "LONG-NAME.HEX");
-    EXPECT_EQ(screen().text(23, 48, 13), "LONG-NAME.HEX");
-    EXPECT_EQ(screen().text(24, 48, 7), "OUT.S19");
+    EXPECT_EQ(field_text(p.input_file), "long-Name.hex");
+    EXPECT_EQ(field_text(p.output_file), "out.s19");
+    EXPECT_EQ(screen().text(8, 31, 13), "long-Name.hex");
+    EXPECT_EQ(screen().text(23, 48, 13), "long-Name.hex");
+    EXPECT_EQ(screen().text(24, 48, 7), "out.s19");
   });
   term().type("4a\r");
   enter_menu(MENU_PARAMS);
-  EXPECT_EQ(field_text(p.input_file), "A");
-  EXPECT_EQ(screen().text(8, 31, 13), "A            ");
+  EXPECT_EQ(field_text(p.input_file), "a");
+  EXPECT_EQ(screen().text(8, 31, 13), "a            ");
 }
 
 TEST_F(BufferParams, ControlCharactersOfALoadedNameDoNotReachTheTerminal) {

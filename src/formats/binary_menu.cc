@@ -48,8 +48,8 @@ void paint_names_and_status(ParamBlock& pb) {
   show_names(pb);
 }
 
-void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); }
-void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); }
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_name_field(28, 7, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_name_field(28, 8, pb, 30)); }
 
 constexpr MenuKey BINARY_KEYS[] = {
     {.key = '1', .action = read_binary},

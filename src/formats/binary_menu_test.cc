@@ -49,12 +49,12 @@ TEST_F(BinaryMenu, ReadIntoTheWorkingRange) {
 }
 
 TEST_F(BinaryMenu, WriteTheWorkingRange) {
-  dir.write_file("OUT.BIN", "old contents, longer");
+  dir.write_file("out.bin", "old contents, longer");
   p.buf_start = p.buf_end = 4;
-  set_field_text(p.output_file, "out.bin");
+  set_field_text(p.output_file, "OUT.BIN");  // a DOS name reuses the file of any case
   keys_in(MENU_BINARY, "2J");
   EXPECT_EQ(message(), "Datei geschrieben.");
-  EXPECT_EQ(dir.read_file("OUT.BIN"), "\x05");
+  EXPECT_EQ(dir.read_file("out.bin"), "\x05");
   keys_in(MENU_BINARY, "2x");
   EXPECT_EQ(message(), "");
   set_field_text(p.output_file, "/DEV/FULL");

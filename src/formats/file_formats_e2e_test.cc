@@ -1,6 +1,7 @@
 // The real program in a pseudo-terminal: an Intel-Hex file read into the buffer, written out
 // again and read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -31,14 +32,17 @@ TEST(FileFormatsE2E, IntelHexReadWriteAndReadBack) {
   ASSERT_TRUE(s.wait_for_text("Wollen Sie die Datei abspeichern (J/N) ?"));
   s.send("j");
   ASSERT_TRUE(s.wait_for_text("Hex-Datei geschrieben.")) << s.screen().all();
-  std::string written = dir.read_file("OUT.HEX");
+  // The name keeps the case typed: a build that expects out.hex finds it.
+  EXPECT_NE(access((dir.path() + "/out.hex").c_str(), F_OK), -1);
+  EXPECT_EQ(access((dir.path() + "/OUT.HEX").c_str(), F_OK), -1);
+  std::string written = dir.read_file("out.hex");
   EXPECT_EQ(written.substr(0, 21), ":10000000FFFFFFFFFFFF");
   EXPECT_NE(written.find("\r\n:10001000A1B2C3FFFFFFFFFFFFFFFFFFFFFFFFFF"), std::string::npos) << written;
   EXPECT_EQ(written.substr(written.size() - 13), ":00000001FF\r\n");
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 0x800 / 16 + 1);
 
   s.send("3");
-  type(s, "OUT.HEX\r");
+  type(s, "OUT.HEX\r");  // reading finds the file whatever the case typed
   s.send("1");
   ASSERT_TRUE(s.wait_until([](auto& v) { return v.contains("Einlesen beendet.") && v.contains("OUT.HEX"); }))
       << s.screen().all();

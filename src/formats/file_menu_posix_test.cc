@@ -1,5 +1,6 @@
-// The file menus' output names as the system sees them: a system console is no output, whether
-// the name was typed or came with a settings file.
+// The file menus' names as the system sees them: file names keep the case typed (they are
+// case-sensitive here), and a system console is no output, whether the name was typed or came
+// with a settings file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -46,6 +47,30 @@ TEST_F(FileMenuOutput, SystemConsoleNamedInTheSettingsFileIsRefused) {
   char buf[64];
   EXPECT_EQ(read(master, buf, sizeof buf), -1) << "the console got data";
   close(master);
+}
+
+// out.hex is written as out.hex, beside an OUT.HEX that stays as it was; reading still finds a
+// file whatever the case typed.
+TEST_F(FileMenuOutput, NamesKeepTheCaseTyped) {
+  const struct {
+    int menu;
+    const char* input_key;
+    const char* output_key;
+  } cases[] = {{MENU_BINARY, "3", "4"}, {MENU_INTEL, "3", "4"}, {MENU_SREC, "8", "9"}};
+  for (const auto& c : cases) {
+    dir.write_file("OUT.HEX", "old");
+    keys_in(c.menu, std::string(c.output_key) + "out.hex\r2j");
+    EXPECT_EQ(field_text(p.output_file), "out.hex") << c.menu;
+    EXPECT_EQ(screen().text(24, 48, 8), "out.hex ") << c.menu;
+    EXPECT_TRUE(exists("out.hex")) << c.menu << ": " << message();
+    EXPECT_EQ(dir.read_file("OUT.HEX"), "old") << c.menu;
+
+    unlink(dir.file("OUT.HEX").c_str());
+    keys_in(c.menu, std::string(c.input_key) + "Out.HEX\r1");
+    EXPECT_EQ(field_text(p.input_file), "Out.HEX") << c.menu;
+    EXPECT_EQ(message().rfind("Einlesen beendet.", 0), 0u) << c.menu << ": " << message();
+    unlink(dir.file("out.hex").c_str());
+  }
 }
 
 // A write that fails on a full disk says so and leaves the old file as it was.

@@ -51,8 +51,8 @@ void paint_values_and_status(ParamBlock& pb) {
   show_values(pb);
 }
 
-void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(28, 7, pb, 30)); }
-void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(28, 8, pb, 30)); }
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_name_field(28, 7, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_name_field(28, 8, pb, 30)); }
 void enter_offset(ParamBlock& pb) { pb.intel_offset = parse_hex(edit_text_field(28, 9, pb, 5).c_str()) & 0xFFFFF; }
 
 constexpr MenuKey INTEL_KEYS[] = {

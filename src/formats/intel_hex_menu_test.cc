@@ -101,8 +101,8 @@ TEST_F(IntelMenu, WriteAfterConfirmation) {
 
 TEST_F(IntelMenu, KeysEditTheSettings) {
   keys_in(MENU_INTEL, "3in.hex\r4Out.Hex\r51fff8\r");
-  EXPECT_EQ(field_text(p.input_file), "IN.HEX");
-  EXPECT_EQ(field_text(p.output_file), "OUT.HEX");
+  EXPECT_EQ(field_text(p.input_file), "in.hex");  // names keep the case typed
+  EXPECT_EQ(field_text(p.output_file), "Out.Hex");
   EXPECT_EQ(p.intel_offset, 0x1FFF8);
   EXPECT_EQ(screen().text(9, 28, 5), "1FFF8");
   keys_in(MENU_INTEL, "x");

@@ -84,8 +84,8 @@ void write_s3(ParamBlock& pb) {
 void enter_s1_offset(ParamBlock& pb) { pb.s1_offset = parse_hex(edit_text_field(34, 9, pb, 5).c_str()) & 0xFFFFF; }
 void enter_s2_offset(ParamBlock& pb) { pb.s2_offset = parse_hex(edit_text_field(33, 10, pb, 6).c_str()) & 0xFFFFFF; }
 void enter_s3_offset(ParamBlock& pb) { pb.s3_offset = parse_hex(edit_text_field(31, 11, pb, 8).c_str()); }
-void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_text_field(31, 12, pb, 30)); }
-void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_text_field(31, 13, pb, 30)); }
+void enter_input_name(ParamBlock& pb) { set_field_text(pb.input_file, edit_name_field(31, 12, pb, 30)); }
+void enter_output_name(ParamBlock& pb) { set_field_text(pb.output_file, edit_name_field(31, 13, pb, 30)); }
 
 constexpr MenuKey SREC_KEYS[] = {
     {.key = '1', .action = read_srecord},

@@ -70,6 +70,56 @@ std::optional<uint8_t> unicode_to_cp437(char32_t cp) {
   return std::nullopt;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at text[at], and its length; 0 for a byte that starts
+// none (a stray continuation byte, a sequence cut short, an overlong form or a surrogate).
+size_t decode_utf8(std::string_view text, size_t at, char32_t& cp) {
+  auto b = static_cast<uint8_t>(text[at]);
+  size_t length;
+  char32_t least;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    length = 2, least = 0x80, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3, least = 0x800, cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4, least = 0x10000, cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    auto c = static_cast<uint8_t>(text[at + i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string cp437_from_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    char32_t cp = 0;
+    size_t length = decode_utf8(text, at, cp);
+    if (length == 0) {
+      out.push_back('?');
+      ++at;
+      continue;
+    }
+    auto code = unicode_to_cp437(cp);
+    out.push_back(code ? static_cast<char>(*code) : '?');
+    at += length;
+  }
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

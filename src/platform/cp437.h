@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace talveros {
 
@@ -18,6 +19,11 @@ std::optional<uint8_t> unicode_to_cp437(char32_t cp);
 
 // Appends the terminal encoding of a CP437 glyph: UTF-8, or an ASCII look-alike when utf8 is false.
 void append_glyph(std::string& out, uint8_t code, bool utf8);
+
+// A name as the system writes it (UTF-8) in the program's code page, one byte per character, so
+// that it takes as many columns as it has characters: a character the code page lacks, a control
+// character and each byte that is not UTF-8 (a Latin-1 name, say) become '?'.
+std::string cp437_from_utf8(std::string_view text);
 
 // Appends the UTF-8 encoding of a code point.
 void append_utf8(std::string& out, char32_t cp);

@@ -38,6 +38,12 @@ std::optional<std::string> match_component(const std::string& dir, std::string_v
   return join(dir, best);
 }
 
+bool has_lower_case(std::string_view text) {
+  for (char c : text)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+
 }  // namespace
 
 std::string posix_name(std::string_view dos_name) {
@@ -68,13 +74,19 @@ std::optional<std::string> find_existing_path(std::string_view dos_name) {
 
 std::string path_for_writing(std::string_view dos_name) {
   std::string name = posix_name(dos_name);
-  if (auto found = find_existing_path(name)) return *found;
   size_t slash = name.rfind('/');
+  std::string_view file = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  // A name typed with a lower-case letter is meant as typed: out.hex is not OUT.HEX, which a build
+  // expecting out.hex would never find. A name in upper case alone (as DOS wrote every name, and
+  // as an older settings file holds it) still reuses an existing file of any case.
+  if (!has_lower_case(file)) {
+    if (auto found = find_existing_path(name)) return *found;
+  }
   if (slash == std::string::npos) return name;
   std::string dir = name.substr(0, slash + 1);
   auto found_dir = find_existing_path(dir);
   if (!found_dir) return name;
-  return join(*found_dir, std::string_view(name).substr(slash + 1));
+  return join(*found_dir, file);
 }
 
 }  // namespace talveros

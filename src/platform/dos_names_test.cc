@@ -59,6 +59,12 @@ TEST_F(DosNames, WritingReusesAMatchingFileOrCreatesTheNameAsTyped) {
   EXPECT_EQ(path_for_writing("DATA\\SUB\\NEW.HEX"), "Data/Sub/NEW.HEX");
   EXPECT_EQ(path_for_writing("NEW.HEX"), "NEW.HEX");
   EXPECT_EQ(path_for_writing("NODIR\\NEW.HEX"), "NODIR/NEW.HEX");
+  // A name with a lower-case letter is meant as typed: it is no other file's name.
+  EXPECT_EQ(path_for_writing("Mixed.Bin"), "Mixed.Bin");
+  EXPECT_EQ(path_for_writing("mixed.bin"), "mixed.bin");
+  EXPECT_EQ(path_for_writing("same.bin"), "same.bin");
+  EXPECT_EQ(path_for_writing("Same.Bin"), "Same.Bin");
+  EXPECT_EQ(path_for_writing("data\\sub\\Prog.hex"), "Data/Sub/Prog.hex");  // directories found as for reading
 
   auto out = file_services().create_output("DATA\\SUB\\PROG.HEX");
   ASSERT_TRUE(out);

@@ -43,6 +43,10 @@ class FileServices {
 };
 
 FileServices& file_services();
+
+// Whether the system tells file names apart by case (POSIX: yes; Windows: no). Where it does, the
+// name fields keep the case as typed.
+bool file_names_are_case_sensitive();
 // Replaces the services (null restores the POSIX ones).
 void set_file_services(FileServices* services);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/cp437.h"
 #include "platform/device_write_posix.h"
 #include "platform/dos_names.h"
 #include "platform/file_services.h"
@@ -119,14 +120,16 @@ class PosixFileServices final : public FileServices {
     if (!d) return entries;
     std::string prefix = dir.back() == '/' ? dir : dir + "/";
     while (dirent* e = readdir(d.get())) {
-      std::string_view entry_name = e->d_name;
+      // The name as the listing shows it, in the program's code page: one byte a character, so
+      // that "GR??E.*" finds Grüße.txt and the columns of the listing stay in place.
+      std::string entry_name = cp437_from_utf8(e->d_name);
       bool hidden = entry_name.front() == '.' && entry_name != "." && entry_name != "..";
       if (hidden || !wildcard_match(pattern, entry_name)) continue;
       struct stat st;
       if (stat((prefix + e->d_name).c_str(), &st) != 0) continue;
       if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
       DirectoryEntry entry;
-      entry.name = e->d_name;
+      entry.name = std::move(entry_name);
       entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
       struct tm t {};
       time_t mtime = st.st_mtime;
@@ -152,6 +155,7 @@ FileServices* current = &posix_services;
 }  // namespace
 
 FileServices& file_services() { return *current; }
+bool file_names_are_case_sensitive() { return true; }
 void set_file_services(FileServices* services) { current = services ? services : &posix_services; }
 
 void set_output_consoles_file(std::string path) { consoles_file = std::move(path); }

@@ -109,6 +109,7 @@ FileServices* current = &win32_services;
 }  // namespace
 
 FileServices& file_services() { return *current; }
+bool file_names_are_case_sensitive() { return false; }
 void set_file_services(FileServices* services) { current = services ? services : &win32_services; }
 
 }  // namespace talveros

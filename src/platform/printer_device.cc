@@ -25,9 +25,9 @@ std::string printer_device_name(std::string_view name) {
   return {};
 }
 
-std::unique_ptr<PrinterStream> open_printer(std::string_view name, KeyWatch* keys) {
+std::unique_ptr<PrinterStream> open_printer(std::string_view name, KeyWatch* keys, std::string* why) {
   if (replaced_opener()) return replaced_opener()(name);
-  return open_printer_device(name, places(), keys);
+  return open_printer_device(name, places(), keys, why);
 }
 
 void set_printer_places(const PrinterPlaces& p) { places() = p; }

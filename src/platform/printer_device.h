@@ -11,6 +11,7 @@
 // Trailing blanks of the name do not count ("PRN " is PRN). Any other name opens nothing.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ class PrinterStream {
 // The places a name can lead to besides the working directory (tests point them elsewhere).
 struct PrinterPlaces {
   std::vector<std::string> queue_command = {"lp", "-s"};  // argv; the text comes on stdin
+  // Asked first, when it stands beside the queue command, whether the queue can print now (the
+  // scheduler runs, a default printer is set); empty: not asked. Its answer is waited for this long.
+  std::vector<std::string> queue_probe = {"lpstat", "-r", "-d"};
+  std::chrono::milliseconds probe_limit{3000};
   std::vector<std::string> lpt2 = {"/dev/usb/lp1", "/dev/lp1"};
   std::vector<std::string> lpt3 = {"/dev/usb/lp2", "/dev/lp2"};
   std::vector<std::string> com1 = {"/dev/ttyS0"};
@@ -50,13 +55,15 @@ struct PrinterPlaces {
 // The name with its trailing blanks removed if it is one of PRN, LPT1-LPT3, COM1, COM2; else "".
 std::string printer_device_name(std::string_view name);
 
-// Opens the printer of that name; nullptr when it cannot be opened. While a device, FIFO or the
-// print queue takes no data, a key that keys (may be null) says gives the wait up ends the
-// printout with a device error.
-std::unique_ptr<PrinterStream> open_printer(std::string_view name, KeyWatch* keys = nullptr);
-// The system's own mapping behind open_printer (printer_device_posix.cc).
+// Opens the printer of that name; nullptr when it cannot be opened, and then why (if given) says
+// why in a few German words ("kein Druckdienst: lp fehlt", "Drucker LPT2 nicht eingerichtet");
+// it stays empty for a name that is none of the six. While a device, FIFO or the print queue
+// takes no data, a key that keys (may be null) says gives the wait up ends the printout with a
+// device error.
+std::unique_ptr<PrinterStream> open_printer(std::string_view name, KeyWatch* keys = nullptr, std::string* why = nullptr);
+// The system's own mapping behind open_printer (printer_device_posix.cc, printer_device_win32.cc).
 std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces& places,
-                                                   KeyWatch* keys = nullptr);
+                                                   KeyWatch* keys = nullptr, std::string* why = nullptr);
 
 // The places used by open_printer from now on.
 void set_printer_places(const PrinterPlaces& places);

@@ -24,6 +24,7 @@ class PrinterDevice : public ::testing::Test {
     // Nothing in these tests may reach a real device or the real print queue.
     PrinterPlaces places;
     places.queue_command = {dir.file("no-queue")};
+    places.queue_probe = {};
     places.lpt2 = {dir.file("no-lpt2")};
     places.lpt3 = {dir.file("no-lpt3")};
     places.com1 = {dir.file("no-com1")};
@@ -208,6 +209,78 @@ TEST_F(PrinterDevice, SystemPlacesWithoutAnEntry) {
   EXPECT_EQ(dir.read_file("serial2"), "com");
   EXPECT_EQ(print("LPT3", "x"), -1);  // none of its places exists
   EXPECT_EQ(print("COM1", "x"), -1);
+}
+
+// A printer that cannot be opened says why, in the words the message line shows after
+// "Ungueltiger Druckername.".
+TEST_F(PrinterDevice, ReasonsWhyAPrinterDoesNotOpen) {
+  auto why = [](const char* name) {
+    std::string reason = "(opened)";
+    auto printer = open_printer(name, nullptr, &reason);
+    return printer ? std::string("(opened)") : reason;
+  };
+  EXPECT_EQ(why("PRN"), "kein Druckdienst: no-queue fehlt");
+  EXPECT_EQ(why("LPT2"), "Drucker LPT2 nicht eingerichtet");
+  EXPECT_EQ(why("LPT9"), "");  // no printer name at all
+  ASSERT_EQ(symlink("gone", "COM1"), 0);
+  EXPECT_EQ(why("COM1"), "COM1 verweist ins Leere");
+  mkdir("LPT1", 0755);
+  EXPECT_EQ(why("LPT1"), "LPT1 ist ein Verzeichnis");
+  ASSERT_EQ(mkfifo("COM2", 0644), 0);
+  EXPECT_EQ(why("COM2"), "COM2: niemand liest");
+  PrinterPlaces places = printer_places();
+  places.lpt3 = {dir.file("missing"), dir.file("no-access")};
+  set_printer_places(places);
+  dir.write_file("no-access", "");
+  chmod(dir.file("no-access").c_str(), 0);
+  if (geteuid() != 0) {  // root opens it all the same
+    EXPECT_EQ(why("LPT3"), "kein Zugriff auf " + dir.file("no-access"));
+  }
+}
+
+// The print service is asked first, by its status program beside lp, whether it can print: only
+// a certain no (the scheduler is not running, no default printer) keeps the printout from lp.
+TEST_F(PrinterDevice, PrintQueueThatCannotPrintSaysWhy) {
+  script("queue", "cat > \"$1\"");
+  script("sleeps", "exec sleep 30");
+  const struct {
+    const char* answer;  // what the status program prints
+    const char* reason;  // "": the printout goes to the queue
+  } cases[] = {
+      {"scheduler is not running", "kein Druckdienst: CUPS laeuft nicht"},
+      {"scheduler is running\nno system default destination", "Drucker PRN nicht eingerichtet"},
+      {"lpstat: error - LPDEST environment variable names non-existent destination \"x\".",
+       "Drucker PRN nicht eingerichtet"},
+      {"scheduler is running\nsystem default destination: raw", ""},
+      {"lpstat: some answer not known here", ""},
+  };
+  for (const auto& c : cases) {
+    script("status", std::string("echo \"$LC_ALL\" > status-locale; printf '%s\\n' '") + c.answer + "'");
+    PrinterPlaces places = printer_places();
+    places.queue_command = {dir.file("queue"), dir.file("job")};
+    places.queue_probe = {"status", "-r", "-d"};
+    set_printer_places(places);
+    std::string reason;
+    auto printer = open_printer("PRN", nullptr, &reason);
+    EXPECT_EQ(reason, c.reason) << c.answer;
+    EXPECT_EQ(dir.read_file("status-locale"), "C\n");  // its English answer is read
+    if (!*c.reason) {
+      ASSERT_TRUE(printer) << c.answer;
+      printer->write("AB");
+      printer->close();
+      EXPECT_FALSE(printer->error());
+      EXPECT_EQ(dir.read_file("job"), "AB");
+    } else {
+      EXPECT_FALSE(printer) << c.answer;
+    }
+  }
+  // A status program that does not answer holds the printout only for its limit, then lp is tried.
+  PrinterPlaces places = printer_places();
+  places.queue_probe = {"sleeps"};
+  places.probe_limit = std::chrono::milliseconds(50);
+  set_printer_places(places);
+  EXPECT_EQ(print("PRN", "CD"), 1);
+  EXPECT_EQ(dir.read_file("job"), "CD");
 }
 
 TEST_F(PrinterDevice, PrintQueueGetsTheTextOnStandardInput) {

@@ -83,14 +83,17 @@ class SpooledPrinter final : public BufferedPrinter {
   HANDLE printer_;
 };
 
-// The default printer with a raw document begun, or null.
-std::unique_ptr<PrinterStream> open_spooler() {
+// The default printer with a raw document begun, or null with the reason.
+std::unique_ptr<PrinterStream> open_spooler(std::string& why) {
   DWORD size = 0;
   GetDefaultPrinterW(nullptr, &size);
-  if (size == 0) return nullptr;
   std::wstring name(size, L'\0');
-  if (!GetDefaultPrinterW(name.data(), &size)) return nullptr;
+  if (size == 0 || !GetDefaultPrinterW(name.data(), &size)) {
+    why = "kein Standarddrucker eingerichtet";
+    return nullptr;
+  }
   HANDLE printer = nullptr;
+  why = "Standarddrucker nicht erreichbar";
   if (!OpenPrinterW(name.data(), &printer, nullptr)) return nullptr;
   wchar_t document[] = L"TALVEROS";
   wchar_t raw[] = L"RAW";
@@ -104,34 +107,50 @@ std::unique_ptr<PrinterStream> open_spooler() {
     ClosePrinter(printer);
     return nullptr;
   }
+  why.clear();
   return std::make_unique<SpooledPrinter>(printer);
 }
 
-// The device, or null; *missing tells whether the system has no such device at all.
-std::unique_ptr<PrinterStream> open_device(const wchar_t* path, KeyWatch* keys, bool* missing) {
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+// The device, or null; *missing tells whether the system has no such device at all, why what
+// else kept it from opening.
+std::unique_ptr<PrinterStream> open_device(const std::string& device, KeyWatch* keys, bool* missing, std::string& why) {
+  std::wstring path = L"\\\\.\\" + wide_from_cp437(device);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (*missing)
+      why = "Drucker " + device + " nicht eingerichtet";
+    else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+      why = device + " wird von einem anderen Programm benutzt";
+    else
+      why = device + ": " + system_error_text(error);
     return nullptr;
   }
   *missing = false;
   return std::make_unique<DevicePrinter>(h, keys);
 }
 
-}  // namespace
-
-std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&, KeyWatch* keys) {
+std::unique_ptr<PrinterStream> open_named(std::string_view name, KeyWatch* keys, std::string& why) {
   std::string device = printer_device_name(name);
   if (device.empty()) return nullptr;
   bool missing = false;
   if (device == "PRN" || device == "LPT1") {
     // PRN is the first printer port, as in DOS.
-    if (auto port = open_device(L"\\\\.\\LPT1", keys, &missing)) return port;
-    return missing ? open_spooler() : nullptr;
+    if (auto port = open_device("LPT1", keys, &missing, why)) return port;
+    return missing ? open_spooler(why) : nullptr;
   }
-  std::wstring path = L"\\\\.\\" + wide_from_cp437(device);
-  return open_device(path.c_str(), keys, &missing);
+  return open_device(device, keys, &missing, why);
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterStream> open_printer_device(std::string_view name, const PrinterPlaces&, KeyWatch* keys,
+                                                   std::string* why) {
+  std::string reason;
+  auto printer = open_named(name, keys, reason);
+  if (!printer && why) *why = reason;
+  return printer;
 }
 
 }  // namespace talveros

@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/console_key_watch.h"
 #include "app/screen.h"
-#include "platform/printer_device.h"
+#include "print/printout_printer.h"
 
 namespace talveros {
 
@@ -24,16 +23,8 @@ std::string dump_line(int32_t address, const uint8_t (&bytes)[16]) {
 
 void print_buffer(ParamBlock& p) {
   console().mark_busy();
-  std::string name(field_text(p.printer_name));
-  if (name.empty()) {
-    show_message("Kein Druckername angegeben.");
-    return;
-  }
-  std::unique_ptr<PrinterStream> printer = open_printer(name, &console_key_watch());
-  if (!printer) {
-    show_message("Ungueltiger Druckername.");
-    return;
-  }
+  std::unique_ptr<PrinterStream> printer = open_printout_printer(p);
+  if (!printer) return;
 
   const int32_t lines_per_page = p.lines_per_page;
   int32_t address = p.buf_start & 0xFFFF0;

@@ -150,7 +150,7 @@ TEST_F(BufferDump, DeviceErrorsOfRealPrinters) {
   ASSERT_EQ(symlink("missing-device", "COM2"), 0);
   set_field_text(p.printer_name, "COM2");
   print_buffer(p);
-  EXPECT_EQ(message(), "Ungueltiger Druckername.");
+  EXPECT_EQ(message(), "Ungueltiger Druckername. (COM2 verweist ins Leere)");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/console_key_watch.h"
 #include "app/screen.h"
 #include "print/chip_list_forwarder.h"
+#include "print/printout_printer.h"
 #include "remote/commands.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
@@ -86,16 +87,8 @@ void print_chip_list(ParamBlock& p, PrinterStream& printer, KeyWatch& keys) {
 
 bool print_device_chip_list(ParamBlock& p, ChipList list) {
   show_message("Bitte warten ..." + std::string(30, ' '));
-  std::string name(field_text(p.printer_name));
-  if (name.empty()) {
-    show_message("Kein Druckername angegeben.");
-    return true;
-  }
-  std::unique_ptr<PrinterStream> printer = open_printer(name, &console_key_watch());
-  if (!printer) {
-    show_message("Ungueltiger Druckername.");
-    return true;
-  }
+  std::unique_ptr<PrinterStream> printer = open_printout_printer(p);
+  if (!printer) return true;
   if (!start_list_output(p, list == ChipList::FULL ? CMD_LIST_SELECT : CMD_USER_LIST)) return false;
   print_chip_list(p, *printer, console_key_watch());
   if (line_state == LINE_BREAK) return false;

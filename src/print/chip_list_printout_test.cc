@@ -175,7 +175,7 @@ TEST_F(ChipListPrint, NoPrinterSendsNothing) {
   const struct {
     const char* name;
     const char* message;
-  } cases[] = {{"", "Kein Druckername angegeben."}, {"COM2", "Ungueltiger Druckername."}};
+  } cases[] = {{"", "Kein Druckername angegeben."}, {"COM2", "Ungueltiger Druckername. (COM2 verweist ins Leere)"}};
   ASSERT_EQ(symlink("missing", "COM2"), 0);
   for (auto& c : cases) {
     set_field_text(p.printer_name, c.name);

@@ -1,5 +1,6 @@
-// The print menu of the real program: a dump into a FIFO whose reader is this test, and into the
-// print queue, where lp is a stand-in found on the PATH.
+// The print menu of the real program: a dump into a FIFO whose reader is this test, into the
+// print queue, where lp is a stand-in found on the PATH, and through a real CUPS scheduler of the
+// test's own to a printer port the test listens on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/cups_scheduler.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 
@@ -91,6 +93,21 @@ TEST_F(PrintE2E, DumpIntoThePrintQueue) {
   ASSERT_TRUE(s->wait_for_text("Geraetefehler beim Drucken.")) << s->screen().all();
 }
 
+// Without a print service PRN is no usable name, and the message says why.
+TEST_F(PrintE2E, NoPrintServiceSaysWhy) {
+  const char* old_path = getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  setenv("PATH", dir.path().c_str(), 1);  // no lp to be found
+  auto s = start();
+  setenv("PATH", saved.c_str(), 1);
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Ungueltiger Druckername. (kein Druckdienst: lp fehlt)")) << s->screen().all();
+  s->send("\x1b");
+  s->send("\x1b");
+  s->send("J");
+  EXPECT_EQ(s->wait_exit(), 255);
+}
+
 // The chip lists of fenk-sim over a real pty linked as COM1, printed into a PRN file.
 TEST_F(PrintE2E, ChipListsOfTheSimulator) {
   dir.write_file("PRN", "");
@@ -139,6 +156,77 @@ TEST_F(PrintE2E, ChipListsOfTheSimulator) {
   s->send("2");
   ASSERT_TRUE(s->wait_for_text("REMOTE CONTROL unterbrochen !")) << s->screen().all();
   EXPECT_EQ(s->screen().text(2, 3, 10), "HAUPTMENUE");
+}
+
+// Sets an environment variable for the programs the test starts, and puts the old value back.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    const char* old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// PRN with no entry in the working directory goes to lp, here to a real CUPS scheduler of the
+// test's own (its socket chosen through CUPS_SERVER, the queue through LPDEST) with a raw queue
+// whose printer is a port this test listens on. The printer gets the dump's bytes exactly, and
+// the chip list exactly as the same list goes into a PRN file (whose layout the test above
+// checks). Before the queue exists, the message says that PRN is not set up.
+TEST_F(PrintE2E, DumpAndChipListThroughARealPrintService) {
+  std::string missing = testing::CupsScheduler::missing_programs();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  testing::CupsScheduler cups;
+  ASSERT_TRUE(cups.wait_ready(std::chrono::seconds(20))) << cups.log();
+  EnvScope server("CUPS_SERVER", cups.server().c_str());
+  EnvScope destination("LPDEST", "talveros-test");
+  EnvScope printer("PRINTER", nullptr);
+
+  auto sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", "COM1"}, dir.path());
+  ASSERT_TRUE(sim->wait_for_text("bereit")) << sim->screen().all();
+  auto s = start();
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Ungueltiger Druckername. (Drucker PRN nicht eingerichtet)")) << s->screen().all();
+
+  ASSERT_EQ(cups.add_raw_queue("talveros-test"), 0) << cups.log();
+  s->send("1");
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet.")) << s->screen().all();
+  std::vector<std::string> jobs = cups.wait_for_jobs(1, std::chrono::seconds(30));
+  ASSERT_EQ(jobs.size(), 1u) << cups.log();
+  EXPECT_EQ(jobs[0], expected_dump());
+
+  dir.write_file("PRN", "");
+  s->send("2");
+  ASSERT_TRUE(s->wait_until([&](auto& v) { return v.contains("Drucken beendet!") && dir.read_file("PRN").size() > 0; }))
+      << s->screen().all();
+  const std::string list = dir.read_file("PRN");
+  ASSERT_EQ(unlink(dir.file("PRN").c_str()), 0);
+  EXPECT_EQ(list.rfind("FENK   Schaltkreisliste (Drucker)\r\n", 0), 0u);
+  s->send("2");
+  jobs = cups.wait_for_jobs(2, std::chrono::seconds(60));
+  ASSERT_EQ(jobs.size(), 2u) << s->screen().all() << cups.log();
+  EXPECT_TRUE(jobs[1] == list) << "the chip list through CUPS differs: " << jobs[1].size() << " bytes, not "
+                               << list.size();
+  ASSERT_TRUE(s->wait_for_text("Drucken beendet!")) << s->screen().all();
+  s->send("\x1b");
+  s->send("\x1b");
+  s->send("J");
+  EXPECT_EQ(s->wait_exit(), 255);
 }
 
 }  // namespace
