@@ -34,11 +34,13 @@ run: build
 	  if [ $$status -ne 255 ] && [ $$status -ne 0 ]; then echo "talveros ended with exit status $$status" >&2; exit $$status; fi
 
 # ctest runs every test case in a process of its own. The unit tests then run once more all in one
-# process, in an order shuffled with a seed that is printed: a case that depends on what an earlier
-# one left behind fails there, and `make test SHUFFLE_SEED=N` repeats that order. The end-to-end
+# process, in an order shuffled with a fixed seed that is printed: a case that depends on what an
+# earlier one left behind fails there, the same way on every run. `make test SHUFFLE_SEED=N` tries
+# another order, `SHUFFLE_SEED=random` a new one each time (printed, to repeat it). The end-to-end
 # tests (each starts programs of its own in ptys) run under ctest only.
-ifndef SHUFFLE_SEED
-SHUFFLE_SEED := $(shell echo $$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )))
+SHUFFLE_SEED ?= 1231
+ifeq ($(SHUFFLE_SEED),random)
+override SHUFFLE_SEED := $(shell echo $$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )))
 endif
 SHUFFLED_UNIT_TESTS = --gtest_shuffle --gtest_random_seed=$(SHUFFLE_SEED) --gtest_filter='-*E2E*' --gtest_brief=1
 
