@@ -72,20 +72,38 @@ bench: deps-test
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
 
-# The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
+# The fuzz targets (fuzz/targets.txt) under libFuzzer and AddressSanitizer, in a clang build dir:
+# `make fuzz-smoke` runs each a few seconds on its corpus, `make fuzz FUZZ_SECONDS=600` longer
+# (FUZZ_FLAGS adds libFuzzer flags, e.g. -jobs=2 -workers=2). New inputs go to
+# $(FUZZ_BUILD)/corpus/NAME, faulty ones to $(FUZZ_BUILD)/artifacts/NAME/, logs to
+# $(FUZZ_BUILD)/NAME.log.
 FUZZ_BUILD   ?= build-fuzz
-FUZZ_SECONDS ?= 4
-FUZZ_READERS := intel_hex srecord binary
-.PHONY: fuzz-smoke
-fuzz-smoke:
+FUZZ_TARGETS := $(shell sed -e 's/\#.*//' fuzz/targets.txt)
+FUZZ_FLAGS   ?=
+.PHONY: fuzz-smoke fuzz fuzz-build
+fuzz-build:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_FUZZ=ON -DTALVEROS_TESTS=OFF -DTALVEROS_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_READERS))
-	@for r in $(FUZZ_READERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$r; \
-	  if $(FUZZ_BUILD)/fuzz/$${r}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	       $(FUZZ_BUILD)/corpus/$$r fuzz/corpus/$$r > $(FUZZ_BUILD)/$$r.log 2>&1; then \
-	    echo "fuzz $$r: $$(tail -n 1 $(FUZZ_BUILD)/$$r.log)"; \
-	  else cat $(FUZZ_BUILD)/$$r.log; exit 1; fi; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz-smoke: FUZZ_SECONDS ?= 4
+fuzz-smoke: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+fuzz: FUZZ_SECONDS ?= 60
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+.PHONY: fuzz-run
+fuzz-run:
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t; \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
+	  opts=$$(cat fuzz/$$t.options 2>/dev/null); \
+	  if $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -timeout=30 $$dict $$opts \
+	       -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_FLAGS) \
+	       $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; then \
+	    echo "fuzz $$t: $$(grep -E '^#[0-9]+' $(FUZZ_BUILD)/$$t.log | tail -n 1)"; \
+	  else tail -n 60 $(FUZZ_BUILD)/$$t.log; echo "fuzz $$t: FAILED (log: $(FUZZ_BUILD)/$$t.log)"; exit 1; fi; \
 	done
 
 # Try TALVEROS without a FENK: the simulator linked as COM1 in a scratch directory, TALVEROS in
