@@ -97,11 +97,11 @@ fuzz: fuzz-build
 fuzz-run:
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t; \
-	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=$(CURDIR)/fuzz/$$t.dict; \
 	  opts=$$(cat fuzz/$$t.options 2>/dev/null); \
 	  if $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -timeout=30 $$dict $$opts \
 	       -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_FLAGS) \
-	       $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; then \
+	       $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; then \
 	    echo "fuzz $$t: $$(grep -E '^#[0-9]+' $(FUZZ_BUILD)/$$t.log | tail -n 1)"; \
 	  else tail -n 60 $(FUZZ_BUILD)/$$t.log; echo "fuzz $$t: FAILED (log: $(FUZZ_BUILD)/$$t.log)"; exit 1; fi; \
 	done

@@ -118,26 +118,32 @@ class FuzzTerminal final : public Terminal {
   std::deque<char> keys;
 };
 
-// The program's state for one fuzz process: a scratch working directory (so PARAME.T21 and
-// anything a menu writes stay there), the terminal and console, the menus, a 64 KiB PC buffer and
-// the in-memory line as the link's only port.
+// The program's state for one fuzz process: the terminal and console, the menus, a 64 KiB PC
+// buffer and the in-memory line as the link's only port.
 struct Environment {
   Environment() : opener(line) {
-    char dir_template[] = "/tmp/talveros-fuzz-XXXXXX";
-    if (!mkdtemp(dir_template)) std::abort();
-    dir = dir_template;
-    // libFuzzer writes the inputs it keeps to paths it was given, relative ones included: run
-    // it with an absolute -artifact_prefix (the Makefile does).
-    std::filesystem::current_path(dir);
     set_console(&console);
     serial_link().use_keys(nullptr);
     register_all_menus();
     if (pc_buffer.size() == 0) pc_buffer.allocate(0x10000);
   }
   ~Environment() {
+    if (dir.empty()) return;
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(dir, ignored);
+  }
+
+  // Makes a scratch directory the working directory (PARAME.T21, and anything a menu writes, go
+  // there; it is removed at exit). libFuzzer opens the corpus files and writes what it keeps by
+  // the paths it was given: a target that calls this must be given absolute ones (the Makefile
+  // does).
+  void use_scratch_dir() {
+    if (!dir.empty()) return;
+    char dir_template[] = "/tmp/talveros-fuzz-XXXXXX";
+    if (!mkdtemp(dir_template)) std::abort();
+    dir = dir_template;
+    std::filesystem::current_path(dir);
   }
 
   // Back to a quiet line and a fresh record before each input.

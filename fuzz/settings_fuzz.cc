@@ -1,5 +1,6 @@
-// The settings record: any 0 to 400 bytes as PARAME.T21 (in the process's scratch directory), then
-// start-up, one menu switch (the menu's display as the main loop enters it) and the save.
+// The settings record: any 0 to 400 bytes as PARAME.T21 (in the process's scratch directory: give
+// libFuzzer absolute paths), then start-up, one menu switch (the menu's display as the main loop
+// enters it) and the save.
 //
 // Input: the first byte chooses the menu (its low five bits, modulo the number of menus) and
 // whether there is a file at all (bit 7); the rest is the file.
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t MOST = 400;
   if (size < 1 || size - 1 > MOST) return -1;  // not kept in the corpus
   fuzz::Environment& env = fuzz::environment();
+  env.use_scratch_dir();
   static bool no_printer = (set_printer_opener([](std::string_view) { return std::unique_ptr<PrinterStream>(); }), true);
   (void)no_printer;
   ParamBlock p;
