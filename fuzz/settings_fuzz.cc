@@ -11,6 +11,7 @@
 // reaches a real port, a printer or the console.
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "app/screen.h"
 #include "app/settings_file.h"
@@ -43,8 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(0 <= p.buf_start && p.buf_start <= p.buf_end && p.buf_end < buffer);
   FUZZ_REQUIRE(0 <= p.edit_top && p.edit_top < buffer);
   FUZZ_REQUIRE(0 <= p.edit_cursor && p.edit_cursor < buffer);
-  for (int32_t a = 0; a < buffer; ++a)
-    FUZZ_REQUIRE(pc_buffer.data()[a] == (a >= p.buf_start && a <= p.buf_end ? 0xFF : 0x00));
+  // The working range reads FFH, the rest 00H (compared in bulk: a byte loop here would cost more
+  // than the start-up it checks).
+  static const std::vector<uint8_t> zeros(0x10000, 0x00), ones(0x10000, 0xFF);
+  const uint8_t* b = pc_buffer.data();
+  size_t start = static_cast<size_t>(p.buf_start), end = static_cast<size_t>(p.buf_end) + 1;
+  FUZZ_REQUIRE(buffer <= 0x10000);
+  FUZZ_REQUIRE(std::memcmp(b, zeros.data(), start) == 0);
+  FUZZ_REQUIRE(std::memcmp(b + start, ones.data(), end - start) == 0);
+  FUZZ_REQUIRE(std::memcmp(b + end, zeros.data(), static_cast<size_t>(buffer) - end) == 0);
 
   current_menu = -1;  // no menu is current: the pass paints the chosen one
   next_menu = static_cast<int16_t>(menu);
