@@ -75,8 +75,8 @@ clean:
 # The fuzz targets (fuzz/targets.txt) under libFuzzer and AddressSanitizer, in a clang build dir:
 # `make fuzz-smoke` runs each a few seconds on its corpus, `make fuzz FUZZ_SECONDS=600` longer
 # (FUZZ_FLAGS adds libFuzzer flags, e.g. -jobs=2 -workers=2). New inputs go to
-# $(FUZZ_BUILD)/corpus/NAME, faulty ones to $(FUZZ_BUILD)/artifacts/NAME/, logs to
-# $(FUZZ_BUILD)/NAME.log.
+# $(FUZZ_BUILD)/corpus/NAME, faulty ones to $(FUZZ_BUILD)/artifacts/NAME/, the log to
+# $(FUZZ_BUILD)/NAME.log (with -jobs, the jobs' logs to $(FUZZ_BUILD)/run/NAME/fuzz-N.log).
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_TARGETS := $(shell sed -e 's/\#.*//' fuzz/targets.txt)
 FUZZ_FLAGS   ?=
@@ -96,14 +96,15 @@ fuzz: fuzz-build
 .PHONY: fuzz-run
 fuzz-run:
 	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t; \
+	  out=$(abspath $(FUZZ_BUILD)); \
+	  mkdir -p $$out/corpus/$$t $$out/artifacts/$$t $$out/run/$$t; \
 	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=$(CURDIR)/fuzz/$$t.dict; \
 	  opts=$$(cat fuzz/$$t.options 2>/dev/null); \
-	  if $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -timeout=30 $$dict $$opts \
-	       -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_FLAGS) \
-	       $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; then \
-	    echo "fuzz $$t: $$(grep -E '^#[0-9]+' $(FUZZ_BUILD)/$$t.log | tail -n 1)"; \
-	  else tail -n 60 $(FUZZ_BUILD)/$$t.log; echo "fuzz $$t: FAILED (log: $(FUZZ_BUILD)/$$t.log)"; exit 1; fi; \
+	  if (cd $$out/run/$$t && $$out/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -timeout=30 \
+	       $$dict $$opts -artifact_prefix=$$out/artifacts/$$t/ $(FUZZ_FLAGS) \
+	       $$out/corpus/$$t $(CURDIR)/fuzz/corpus/$$t) > $$out/$$t.log 2>&1; then \
+	    echo "fuzz $$t: $$(cat $$out/$$t.log $$out/run/$$t/fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+' | tail -n 1)"; \
+	  else tail -n 60 $$out/$$t.log; echo "fuzz $$t: FAILED (log: $(FUZZ_BUILD)/$$t.log)"; exit 1; fi; \
 	done
 
 # Try TALVEROS without a FENK: the simulator linked as COM1 in a scratch directory, TALVEROS in

@@ -78,21 +78,24 @@ const Command CATALOGUE[] = {
     {Kind::FUNCTION_RUN, CMD_NEXT},
 };
 
-// The slots of response an exchange may write: [first, last].
+// The slots of response an exchange may write: [first, last]; in_order: one reply read straight
+// into them, so after LINE_OK they hold the reply's first characters.
 struct Slots {
   int first;
   int last;
+  bool in_order = false;
 };
 
 Slots run(const Command& c, ParamBlock& p, FuzzedDataProvider& in) {
   constexpr Slots NONE{0, -1};
   constexpr Slots SHORT{0, 2};
+  constexpr Slots SHORT_READ{0, 2, true};
   constexpr Slots ALL{0, RESPONSE_SIZE - 1};
   switch (c.kind) {
     case Kind::SHORT:
       set_field_text(p.command_line, c.text);
       exchange_short(p);
-      return SHORT;
+      return SHORT_READ;
     case Kind::SHORT_WAIT:
       set_field_text(p.command_line, c.text);
       exchange_short_wait(p);
@@ -109,7 +112,7 @@ Slots run(const Command& c, ParamBlock& p, FuzzedDataProvider& in) {
       p.response_from = from;
       p.response_to = to;
       exchange_command(p);
-      return {std::max<int>(from, 0), std::min<int>(to, RESPONSE_SIZE - 1)};
+      return {std::max<int>(from, 0), std::min<int>(to, RESPONSE_SIZE - 1), true};
     }
     case Kind::UNTIL_MARK:
       set_field_text(p.command_line, c.text);
@@ -189,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool cts_off = in.ConsumeIntegralInRange(0, 15) == 0;
   TimedFenk fenk(env.line);
   fenk.script(in, 6, 96);
+  std::string first_reply;
+  if (!fenk.replies.empty())
+    for (const TimedFenk::Piece& piece : fenk.replies.front()) first_reply += piece.bytes;
   if (cts_off) env.line.set_cts(false);
 
   ParamBlock before;
@@ -201,6 +207,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < std::min(written.first, RESPONSE_SIZE); ++i) FUZZ_REQUIRE(p->response[i] == before.response[i]);
   for (int i = std::max(written.last + 1, 0); i < RESPONSE_SIZE; ++i) FUZZ_REQUIRE(p->response[i] == before.response[i]);
   FUZZ_REQUIRE(std::memcmp(p.get(), &before, offsetof(ParamBlock, command_line)) == 0);
+  if (written.in_order && !cts_off) {
+    // The window holds the reply as it came (7 bits, 'd' as the micro sign), or the reply was too
+    // short for it and the exchange timed out.
+    size_t needed = written.last >= written.first ? static_cast<size_t>(written.last - written.first + 1) : 0;
+    if (first_reply.size() < needed) FUZZ_REQUIRE(line_state == LINE_BREAK);
+    if (line_state == LINE_OK) {
+      for (size_t k = 0; k < needed; ++k) {
+        auto c = static_cast<uint8_t>(first_reply[k] & 0x7F);
+        FUZZ_REQUIRE(static_cast<uint8_t>(p->response[written.first + static_cast<int>(k)]) == (c == 'd' ? MICRO_SIGN : c));
+      }
+    }
+  }
   read_views(*p);
   console().flush();
   FUZZ_REQUIRE(env.terminal.output.between_sequences());
