@@ -76,6 +76,13 @@ const Command CATALOGUE[] = {
     {Kind::CHECKSUM, CMD_READ_CHECKSUM},
     {Kind::ERROR_DETAILS, CMD_READ_ERROR_DETAILS},
     {Kind::FUNCTION_RUN, CMD_NEXT},
+    // The other function letters (after the entries above, so that the seeds keep their meaning).
+    {Kind::STATUS_QUERY, "B"},
+    {Kind::STATUS_QUERY, "V"},
+    {Kind::STATUS_QUERY, "E"},
+    {Kind::STATUS_QUERY, "F"},
+    {Kind::STATUS_QUERY, "A"},
+    {Kind::STATUS_QUERY, "K"},
 };
 
 // The slots of response an exchange may write: [first, last]; in_order: one reply read straight

@@ -64,6 +64,7 @@ def write(target, name, data):
 SHORT_S, SHORT_X, WAIT_X, UNTIL_N, WINDOW_STATUS, WINDOW_ERRORS = 0, 6, 11, 12, 14, 19
 LINE_SELECT_TYPE, LINE_FUNCTION, LINE_FROM_FENK = 20, 23, 27
 QUERY_C, CHECKSUM, ERROR_DETAILS, FUNCTION_RUN = 28, 30, 31, 32
+QUERY_B, CATALOGUE_LAST = 33, 38
 
 
 def status_block(chip=b"AM27C256", start=b"00000", end=b"07FFF", split=b"8 BIT    ", ram=b"00000"):
@@ -80,7 +81,7 @@ def status_block(chip=b"AM27C256", start=b"00000", end=b"07FFF", split=b"8 BIT  
 
 def exchange(command, replies, extra=lambda fb: None, cts_off=False):
     fb = FrontBack()
-    fb.int_in_range(command, 0, 32)
+    fb.int_in_range(command, 0, CATALOGUE_LAST)
     fb.int_in_range(0 if cts_off else 5, 0, 15)
     fb.int_in_range(len(replies), 1, 6)
     for reply in replies:
@@ -112,6 +113,7 @@ def exchange_seeds():
     write(t, "line-from-settings", exchange(LINE_FROM_FENK, [b"O0*"], lambda fb: fb.flag(True).int16(-5).int16(40)))
     write(t, "status-query", exchange(QUERY_C, [b"C0*", status_block(), b"Y1\x01*\r\n"]))
     write(t, "status-query-controls", exchange(QUERY_C, [b"C0*", status_block(chip=b"\x1b[2J\x07\x9b", start=b"\r\n\x00\x7f0"), b"Y1\x00*\r\n"]))
+    write(t, "status-query-blank", exchange(QUERY_B, [b"B0*", status_block(chip=b"AT28C64"), b"Y1\x00*\r\n"]))
     write(t, "checksum", exchange(CHECKSUM, [b"Y1AB12*\r\n"], lambda fb: fb.flag(True)))
     write(t, "error-details", exchange(ERROR_DETAILS, [b"Y1:0FF 07FF0" + b" " * 6 + b"0012 00345*\r\n"]))
     write(t, "function-run-ok", exchange(FUNCTION_RUN, [b"N0*", b"N0*", b"X0*"]))
