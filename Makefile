@@ -93,20 +93,39 @@ bench: deps-test
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RUN_BUILD) $(WIN_BUILD) $(WIN_RELEASE_BUILD)
 
-# The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
+# The fuzz targets (fuzz/targets.txt) under libFuzzer and AddressSanitizer, in a clang build dir:
+# `make fuzz-smoke` runs each a few seconds on its corpus, `make fuzz FUZZ_SECONDS=600` longer
+# (FUZZ_FLAGS adds libFuzzer flags, e.g. -jobs=2 -workers=2). New inputs go to
+# $(FUZZ_BUILD)/corpus/NAME, faulty ones to $(FUZZ_BUILD)/artifacts/NAME/, the log to
+# $(FUZZ_BUILD)/NAME.log (with -jobs, the jobs' logs to $(FUZZ_BUILD)/run/NAME/fuzz-N.log).
 FUZZ_BUILD   ?= build-fuzz
-FUZZ_SECONDS ?= 4
-FUZZ_READERS := intel_hex srecord binary
-.PHONY: fuzz-smoke
-fuzz-smoke:
+FUZZ_TARGETS := $(shell sed -e 's/\#.*//' fuzz/targets.txt)
+FUZZ_FLAGS   ?=
+.PHONY: fuzz-smoke fuzz fuzz-build
+fuzz-build:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_FUZZ=ON -DTALVEROS_TESTS=OFF -DTALVEROS_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_READERS))
-	@for r in $(FUZZ_READERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$r; \
-	  if $(FUZZ_BUILD)/fuzz/$${r}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	       $(FUZZ_BUILD)/corpus/$$r fuzz/corpus/$$r > $(FUZZ_BUILD)/$$r.log 2>&1; then \
-	    echo "fuzz $$r: $$(tail -n 1 $(FUZZ_BUILD)/$$r.log)"; \
-	  else cat $(FUZZ_BUILD)/$$r.log; exit 1; fi; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz-smoke: FUZZ_SECONDS ?= 4
+fuzz-smoke: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+fuzz: FUZZ_SECONDS ?= 60
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+.PHONY: fuzz-run
+fuzz-run:
+	@for t in $(FUZZ_TARGETS); do \
+	  out=$(abspath $(FUZZ_BUILD)); \
+	  mkdir -p $$out/corpus/$$t $$out/artifacts/$$t $$out/run/$$t; \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=$(CURDIR)/fuzz/$$t.dict; \
+	  opts=$$(cat fuzz/$$t.options 2>/dev/null); \
+	  if (cd $$out/run/$$t && $$out/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -timeout=30 \
+	       $$dict $$opts -artifact_prefix=$$out/artifacts/$$t/ $(FUZZ_FLAGS) \
+	       $$out/corpus/$$t $(CURDIR)/fuzz/corpus/$$t) > $$out/$$t.log 2>&1; then \
+	    echo "fuzz $$t: $$(cat $$out/$$t.log $$out/run/$$t/fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+' | tail -n 1)"; \
+	  else tail -n 60 $$out/$$t.log; echo "fuzz $$t: FAILED (log: $(FUZZ_BUILD)/$$t.log)"; exit 1; fi; \
 	done
 
 # Try TALVEROS without a FENK: the simulator linked as COM1 in a scratch directory, TALVEROS in

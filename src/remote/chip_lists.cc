@@ -35,13 +35,17 @@ class ListReader {
   void skip(int n) {
     for (int i = 0; i < n && open_ && ok(); ++i) next();
   }
-  // The 16 name characters; a line that ends early gives blanks.
+  // The 16 name characters; a line that ends early gives blanks, and so does a control
+  // character (the CR of a short line, line noise): every stored name is printable.
   // Kept out of line: inlined, GCC 12 at -O3 misjudges the size of out (-Wstringop-overflow).
   [[gnu::noinline]] void name(char (&out)[CHIP_NAME_LEN], bool map_d) {
     for (int i = 0; i < CHIP_NAME_LEN; ++i) {
       uint8_t c = open_ && ok() ? next() : ' ';
-      if (c == '\n' || !ok()) c = ' ';
+      if (c < 0x20 || c == 0x7F || !ok()) c = ' ';
       if (map_d && c == 'd') c = MICRO_SIGN;
+      // The tables are walked entry by entry: a name must not begin like a group opener, a
+      // manufacturer separator or the end mark.
+      if (i == 0 && (c == ':' || c == ',' || c == LIST_END_MARK)) c = ' ';
       out[i] = static_cast<char>(c);
     }
   }

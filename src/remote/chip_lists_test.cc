@@ -227,5 +227,20 @@ TEST_F(ChipListReader, EveryEndOfTheMarksLineIsTakenBeforeTheNextExchange) {
   }
 }
 
+// Found by the list readers' fuzz target: a control character in a name, or a name that begins
+// with ':' ',' or '*', was stored as it came; the menus walk the tables entry by entry, so such a
+// name shifted every entry after it (and the names are to hold printable characters only).
+TEST_F(ChipListReader, NamesHoldOnlyPrintableCharactersAndNeverBeginWithAMark) {
+  read_chip(std::string("head\n") + line('C', "0", "AM\x10" "D") + line(' ', "", ",NEC") + line('S', " 00", "AB\r") +
+            line('S', " 01", ":X") + line('S', " 02", "*Y") + "*\n");
+  EXPECT_EQ(line_state, LINE_END);
+  EXPECT_EQ(manufacturers(), std::string(":") + name16("AM D") + name16(" NEC") + "*");
+  EXPECT_EQ(types(), std::string(":,") + name16("AB") + name16(" X") + name16(" Y") + "*");
+
+  read_user(std::string("head\n") + line('U', "0", "\x7F" "27C64\x1b[2J", "") + line('U', "1", "*") + "*\n");
+  EXPECT_EQ(users(), name16(" 27C64 [2J") + name16(" ") + "*");
+  EXPECT_EQ(user_list_count(), 2);
+}
+
 }  // namespace
 }  // namespace talveros
