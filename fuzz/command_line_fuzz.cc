@@ -1,6 +1,7 @@
 // The command line: any argv (the input split at NUL bytes into arguments).
 //
-// Must hold: the result is one of the actions; a failure, and only a failure, has a message; the
+// Must hold: the result is one of the actions; a failure, and only a failure, has a message; a
+// batch run's own arguments are arguments of the command line, in their order; the
 // two entry points (argv and a list of strings) agree; a command line that was accepted, written
 // out again in the --option=value form, means the same.
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 bool same(const CommandLine& a, const CommandLine& b) {
   return a.action == b.action && a.ports.com1 == b.ports.com1 && a.ports.com2 == b.ports.com2 &&
-         a.trace_file == b.trace_file && a.error == b.error;
+         a.trace_file == b.trace_file && a.error == b.error && a.batch_args == b.batch_args;
 }
 
 }  // namespace
@@ -47,7 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case CommandAction::VERSION:
     case CommandAction::LIST_PORTS:
       FUZZ_REQUIRE(c.error.empty());
+      FUZZ_REQUIRE(c.batch_args.empty());
       break;
+    case CommandAction::BATCH: {
+      FUZZ_REQUIRE(c.error.empty());
+      // The batch's arguments are arguments of the command line, in their order.
+      size_t next = 0;
+      for (const std::string& b : c.batch_args) {
+        while (next < args.size() && args[next] != b) ++next;
+        FUZZ_REQUIRE(next < args.size());
+        ++next;
+      }
+      break;
+    }
     case CommandAction::FAIL:
       FUZZ_REQUIRE(!c.error.empty());
       return 0;
@@ -72,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c.action == CommandAction::HELP) again.push_back("--help");
   if (c.action == CommandAction::VERSION) again.push_back("--version");
   if (c.action == CommandAction::LIST_PORTS) again.push_back("--list-ports");
+  if (c.action == CommandAction::BATCH) {
+    again.push_back("--batch");
+    again.insert(again.end(), c.batch_args.begin(), c.batch_args.end());
+  }
   FUZZ_REQUIRE(same(c, parse_command_line(again)));
   return 0;
 }
