@@ -110,11 +110,4 @@ bool find_type_by_name(const ChipCatalog& catalog, const std::string& name, Chip
   return false;
 }
 
-size_t type_count(const ChipCatalog& catalog) {
-  size_t n = 0;
-  for (const auto& g : catalog)
-    for (const auto& m : g.manufacturers) n += m.types.size();
-  return n;
-}
-
 }  // namespace fenk

@@ -42,6 +42,5 @@ struct ChipRef {
 const ChipType* find_type(const ChipCatalog& catalog, ChipRef ref);
 // The first type whose name is name (exact), if any.
 bool find_type_by_name(const ChipCatalog& catalog, const std::string& name, ChipRef* ref);
-size_t type_count(const ChipCatalog& catalog);
 
 }  // namespace fenk

@@ -118,7 +118,10 @@ TEST_F(Fenk, TheChipListHasThreeGroupsAndAFewHundredTypesInTheListLayout) {
   }
   EXPECT_EQ(groups, 3);
   EXPECT_EQ(mark, 1);
-  EXPECT_EQ(static_cast<size_t>(types), type_count(fenk.core().catalog()));
+  size_t catalogued = 0;
+  for (const auto& g : fenk.core().catalog())
+    for (const auto& m : g.manufacturers) catalogued += m.types.size();
+  EXPECT_EQ(static_cast<size_t>(types), catalogued);
   EXPECT_GE(types, 250);
   EXPECT_TRUE(micro);
   // Every line ends with LF, the end mark's too.

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   install_exit_signals(on_terminate);
   std::unique_ptr<Terminal> terminal = open_program_terminal();
   if (!terminal) {
-    std::fprintf(stderr, "TALVEROS braucht ein Terminal mit VT-Steuerfolgen (unter Windows: Windows 10 oder neuer).\n");
+    // Only a Windows console can refuse: its standard output is no screen buffer to draw on.
+    std::fprintf(stderr, "TALVEROS braucht ein Konsolenfenster; die Standardausgabe ist keines.\n");
     return EXIT_CODE;
   }
   Console con(*terminal);

@@ -37,7 +37,7 @@ KeyCode show_help_page_more(int index, const ParamBlock&) {
   return key;
 }
 
-void show_help_sequence(std::initializer_list<int> pages, const ParamBlock& p) {
+void show_help_sequence(std::span<const int16_t> pages, const ParamBlock& p) {
   size_t i = 0;
   for (int page : pages) {
     if (++i == pages.size()) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 #include "app/menu_screen.h"
 #include "app/param_block.h"
@@ -20,6 +20,6 @@ void show_help_page(int index, const ParamBlock& p);
 KeyCode show_help_page_more(int index, const ParamBlock& p);
 // Shows the pages in turn while the user presses the space bar; the last is shown with
 // show_help_page. The caller repaints its menu afterwards.
-void show_help_sequence(std::initializer_list<int> pages, const ParamBlock& p);
+void show_help_sequence(std::span<const int16_t> pages, const ParamBlock& p);
 
 }  // namespace talveros

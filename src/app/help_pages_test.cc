@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,9 +66,9 @@ class HelpSequence : public testing::ScreenTest {
     status24 = row(24);
     ASSERT_NE(status23.find("Puffer: 00000 - 007FF"), std::string::npos);
   }
-  void show(std::initializer_list<int> pages) {
+  void show(std::initializer_list<int16_t> pages) {
     try {
-      show_help_sequence(pages, p);
+      show_help_sequence(std::span(pages.begin(), pages.size()), p);
     } catch (const testing::ScriptEnded&) {
       ADD_FAILURE() << "the help read more keys than were pressed";
     }

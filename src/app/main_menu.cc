@@ -1,4 +1,5 @@
-// The main menu (ids 0 and 1): the hub every other menu leads back to, and the only way out.
+#include "app/main_menu.h"
+
 #include "app/app_state.h"
 #include "app/menu.h"
 #include "app/screen.h"

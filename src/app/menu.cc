@@ -1,5 +1,7 @@
 #include "app/menu.h"
 
+#include <span>
+
 #include "app/app_state.h"
 #include "app/help_pages.h"
 #include "app/screen.h"
@@ -50,12 +52,9 @@ void display_menu(const Menu& menu, ParamBlock& p) {
 }
 
 void show_menu_help(const Menu& menu, const ParamBlock& p) {
-  size_t last = 0;
-  while (last + 1 < menu.help.size() && menu.help[last + 1] != 0) ++last;
-  for (size_t i = 0; i < last; ++i) {
-    if (show_help_page_more(menu.help[i], p) != KEY_SPACE) return;
-  }
-  show_help_page(menu.help[last], p);
+  size_t count = 1;
+  while (count < menu.help.size() && menu.help[count] != 0) ++count;
+  show_help_sequence(std::span(menu.help).first(count), p);
 }
 
 void menu_key(const Menu& menu, KeyCode key, ParamBlock& p) {

@@ -62,7 +62,6 @@ StepResult send(BatchSession& s) {
   if (!enter_transfer_menu(s)) return link_broken();
   switch (start_send_to_fenk(p)) {
     case TransferStart::LINE_REFUSED:
-      if (line_state == LINE_BREAK) return link_broken();
       return {BATCH_USAGE, "FENK-RAM-Startadresse groesser als FENK-RAM-Ausbau !"};
     case TransferStart::LINE_BROKEN: return link_broken();
     case TransferStart::STARTED: break;
@@ -80,7 +79,6 @@ StepResult send(BatchSession& s) {
     case SendOutcome::INTERRUPTED: return {BATCH_LINK_FAILED, "Senden abgebrochen, (FENK-Interrupt oder -Fehler) !"};
     case SendOutcome::LINE_BROKEN: break;
   }
-  line_state = LINE_BREAK;
   return link_broken();
 }
 
@@ -95,7 +93,6 @@ StepResult receive(BatchSession& s) {
   if (!enter_transfer_menu(s)) return link_broken();
   switch (start_receive_from_fenk(p)) {
     case TransferStart::LINE_REFUSED:
-      if (line_state == LINE_BREAK) return link_broken();
       return {BATCH_USAGE, "FENK-RAM-Adresse(n) groesser als FENK-RAM-Ausbau !"};
     case TransferStart::LINE_BROKEN: return link_broken();
     case TransferStart::STARTED: break;
@@ -116,7 +113,6 @@ StepResult receive(BatchSession& s) {
       break;
     case ReceiveEnd::LINE_BROKEN: break;
   }
-  line_state = LINE_BREAK;
   return link_broken();
 }
 

@@ -1,5 +1,5 @@
-// Menu 7: byte operations over the working range (F2-F10) and the block COPY (F1), with the
-// operator byte and the COPY operands kept in the settings record.
+#include "buffer/bitops_menu.h"
+
 #include <string>
 
 #include "app/input_fields.h"

@@ -1,4 +1,5 @@
-// Menu 3: presets the working range of the PC buffer with 00H or FFH.
+#include "buffer/buffer_clear_menu.h"
+
 #include "app/menu.h"
 #include "app/pc_buffer.h"
 #include "app/screen.h"

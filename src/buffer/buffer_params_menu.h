@@ -7,6 +7,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu buffer_params_menu;
+
 // The eight values at column 31 of rows 5 to 11 (and the highest address at column 51 of row 6).
 void paint_buffer_params_values(ParamBlock& p);
 

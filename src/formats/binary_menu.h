@@ -5,6 +5,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu binary_menu;
+
 void read_binary(ParamBlock& pb);
 void write_binary(ParamBlock& pb);
 

@@ -5,6 +5,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu intel_hex_menu;
+
 void read_intel_hex(ParamBlock& pb);
 void write_intel_hex(ParamBlock& pb);
 

@@ -1,5 +1,7 @@
 // The terminal as the program sees it: a byte sink for screen output and a byte source for keys.
-// The real one is a POSIX tty in raw mode (terminal_posix); tests put a scripted fake in its place.
+// The real ones are a POSIX tty in raw mode (terminal_posix) and the Windows console, which draws
+// the output into its cells and hands keys over as the bytes a terminal sends (terminal_win32);
+// tests put a scripted fake in its place.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Writes already encoded bytes (UTF-8 or ASCII) to the screen.
+  // Writes screen output: text (UTF-8 or ASCII) with the VT sequences that place and mark it.
   virtual void write(std::string_view bytes) = 0;
 
   // Waits at most timeout_ms (negative: without limit) for input and reads what is there.

@@ -7,6 +7,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu print_menu;
+
 // A signed decimal number as typed: leading blanks and tabs skipped, an optional sign, the digits
 // up to the first other character; no digits give 0. Values beyond 16 bits are cut to the limits.
 int16_t parse_decimal(const char* text);

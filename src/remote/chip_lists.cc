@@ -157,10 +157,4 @@ void read_user_list(ParamBlock& p) {
   rx_remove(p);
 }
 
-int user_list_count() {
-  int n = 0;
-  while (n < USER_LIST_ENTRIES && chip_lists.user_list[n * CHIP_NAME_LEN] != LIST_END_MARK) ++n;
-  return n;
-}
-
 }  // namespace talveros

@@ -42,7 +42,4 @@ extern ChipLists chip_lists;
 void read_chip_list(ParamBlock& p);
 void read_user_list(ParamBlock& p);
 
-// The number of entries stored in the user list.
-int user_list_count();
-
 }  // namespace talveros

@@ -159,11 +159,9 @@ TEST_F(ChipListReader, UserListKeepsAtMost36EntriesAndSkipsUsLines) {
   ASSERT_EQ(u.size(), 36u * 16 + 1);
   EXPECT_EQ(u.substr(0, 16), name16("\xE6PD0"));
   EXPECT_EQ(u.substr(35 * 16), name16("\xE6PD35") + "*");
-  EXPECT_EQ(user_list_count(), 36);
 
   read_user("head\nUS\n\n* Ende\n");
   EXPECT_EQ(users(), "*");
-  EXPECT_EQ(user_list_count(), 0);
 }
 
 // A FENK for the exchange after a list: answers every CR with "S0*", and sends what is left of the

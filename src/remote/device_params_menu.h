@@ -8,6 +8,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu device_params_menu;
+
 // The 'L' line from the three values as the FENK holds them. A value above 9 is carried as '9'
 // so the line holds only digits.
 void build_device_params_line(ParamBlock& p, uint8_t insertion, uint8_t identification,

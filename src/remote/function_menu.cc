@@ -75,7 +75,7 @@ void paint_with_ram(ParamBlock& p, const FunctionMember& m) {
   paint_chip_status(p);
   paint_split_status(p);
   show_message(split_problem);
-  if (!remote_send_line(p) && line_state == LINE_BREAK) return;
+  if (!remote_send_line(p)) return;  // the link broke
   if (line_state != LINE_FAULT && *split_problem) show_message(split_problem);
 }
 

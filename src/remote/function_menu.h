@@ -12,6 +12,16 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu copy_menu;
+extern const Menu blank_menu;
+extern const Menu verify_menu;
+extern const Menu erase_menu;
+extern const Menu program_menu;
+extern const Menu fill_menu;
+extern const Menu addsum_menu;
+extern const Menu crcsum_menu;
+
 // Reads an address at (column, row) into the line at index at and sends the line from the
 // form's start. Returns true when the FENK accepted it.
 bool enter_address(ParamBlock& p, int at, int column, int row);

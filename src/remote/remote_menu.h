@@ -9,6 +9,10 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu remote_menu;
+extern const Menu sum_result_menu;
+
 extern const MenuScreen REMOTE_MENU_SCREEN;
 
 }  // namespace talveros

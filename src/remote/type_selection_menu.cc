@@ -1,5 +1,5 @@
-// Choosing the chip type the FENK works on: from the full list (menu 11, then manufacturer 27 and
-// type 28), from the user list (menu 12), or by the FENK's automatic identification.
+#include "remote/type_selection_menu.h"
+
 #include <cstring>
 
 #include "app/app_state.h"

@@ -1,5 +1,5 @@
-// Adding one chip type to the FENK's user list: menu 13 (new list or extend, group), then the
-// manufacturer (29) and the type (30); the FENK stores the type on the 'D' line and "X".
+#include "remote/userlist_definition_menu.h"
+
 #include <cstring>
 
 #include "app/app_state.h"

@@ -69,12 +69,6 @@ LineTrace::LineTrace(std::string run_header, Clock clock, Writer writer, Failure
   pending_ = "=== " + run_header + " ===\n";
 }
 
-std::string LineTrace::readable(const uint8_t* data, size_t n, bool received) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) append_byte(out, data[i], received);
-  return out;
-}
-
 void LineTrace::end_chunk() {
   if (open_chunk_ != Direction::NONE) pending_ += '\n';
   open_chunk_ = Direction::NONE;

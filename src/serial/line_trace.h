@@ -87,10 +87,6 @@ class LineTrace {
   // returns its length. cause names the signal ("Signal 15 (SIGTERM)"). Async-signal-safe.
   size_t exit_line(const char* cause, char* out, size_t cap) const;
 
-  // The text form of bytes as described above; received: bytes from the FENK (bit 7 is shown as
-  // it came and as taken).
-  static std::string readable(const uint8_t* data, size_t n, bool received = false);
-
   // What is pending is written once it has waited this long.
   static constexpr std::chrono::milliseconds FLUSH_DELAY{100};
   // Bytes continue the line of the ones before only within this time of the line's stamp.

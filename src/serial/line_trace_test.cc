@@ -29,6 +29,23 @@ struct TraceFixture {
   void recv(const std::string& s) { trace.received(bytes_of(s), s.size()); }
 };
 
+// How a fresh trace shows bytes sent (or received) alone: its line without the stamp and the tag.
+std::string shown(const std::string& bytes, bool received = false) {
+  TraceFixture f;
+  f.trace.flush();  // the header out of the way
+  if (received) {
+    f.recv(bytes);
+  } else {
+    f.send(bytes);
+  }
+  std::string line = f.trace.pending();
+  constexpr size_t STAMP_AND_TAG = 17;  // "%8d %-7s "
+  if (line.size() < STAMP_AND_TAG) return line;
+  line.erase(0, STAMP_AND_TAG);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
 TEST(LineTrace, BytesAsReadableText) {
   const std::pair<std::string, std::string> cases[] = {
       {"S\r", "S<CR>"},
@@ -38,7 +55,7 @@ TEST(LineTrace, BytesAsReadableText) {
       {"<CR>", "<3C>CR>"},  // a real '<' cannot pass for a control byte
       {"", ""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(LineTrace::readable(bytes_of(in), in.size()), out) << out;
+  for (const auto& [in, out] : cases) EXPECT_EQ(shown(in), out) << out;
 }
 
 TEST(LineTrace, AnExchangeReadsAsOneEventALine) {
@@ -124,8 +141,8 @@ TEST(LineTrace, ReceivedBytesShowTheirEighthBitThrownAwayOnesAndWhenEachPartCame
       {"\xBC\xFF\x80", "<BC=<3C>><FF=<7F>><80=<00>>"},
       {"S0*\x1b", "S0*<1B>"},
   };
-  for (const auto& [in, out] : received) EXPECT_EQ(LineTrace::readable(bytes_of(in), in.size(), true), out) << out;
-  EXPECT_EQ(LineTrace::readable(bytes_of("\xC1"), 1), "<C1>");  // what the program sends is never 8-bit
+  for (const auto& [in, out] : received) EXPECT_EQ(shown(in, true), out) << out;
+  EXPECT_EQ(shown("\xC1"), "<C1>");  // what the program sends is never 8-bit
 
   TraceFixture f;
   f.trace.flush();

@@ -34,7 +34,7 @@ class RingSink : public ReceiveSink {
   explicit RingSink(SerialLink& link) : link_(link) {}
   void take(uint8_t byte) override {
     if (n_ < sizeof chunk_) chunk_[n_++] = byte;
-    link_.store_untraced(byte);
+    link_.store(byte);
   }
   size_t room() const override {
     const RxRing& r = link_.rx_ring;
@@ -222,11 +222,6 @@ void SerialLink::remove() {
 }
 
 void SerialLink::store(uint8_t byte) {
-  if (trace_) trace_->received(&byte, 1);  // as it came off the line, also when the ring is full
-  store_untraced(byte);
-}
-
-void SerialLink::store_untraced(uint8_t byte) {
   uint16_t next = (rx_ring.write_pos + 1) & RING_MASK;
   if (next == rx_ring.read_pos) return;  // full: the byte is lost
   rx_ring.slots[next] = byte & 0x7F;

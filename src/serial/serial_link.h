@@ -121,11 +121,9 @@ class SerialLink {
   // The receiver: while installed, what the port brings in is stored into the ring.
   void install();
   void remove();
-  bool installed() const { return installed_; }
   // The handler's step for one received byte: bit 7 cleared, dropped when full, DTR/RTS dropped
-  // below RX_STOP_FREE free slots. store() traces the byte; the port's chunks are traced whole.
+  // below RX_STOP_FREE free slots. The port's chunks are traced whole, before their bytes come here.
   void store(uint8_t byte);
-  void store_untraced(uint8_t byte);
   // Takes in what has arrived without waiting; the number of unread bytes in the ring.
   int unread();
 

@@ -128,6 +128,17 @@ void receive_records(Receive& rx, int32_t limit, const Progress& progress) {
 
 }  // namespace
 
+int16_t line_state_after(ReceiveEnd end) {
+  switch (end) {
+    case ReceiveEnd::KEY: return LINE_OK;  // the user gave up on a silent FENK: the menu stays
+    case ReceiveEnd::COMPLETE: return LINE_END;
+    case ReceiveEnd::DEVICE_ABORT: return LINE_DEVICE_ABORT;
+    case ReceiveEnd::BAD_DATA: return LINE_FAULT;
+    case ReceiveEnd::LINE_BROKEN: break;
+  }
+  return LINE_BREAK;
+}
+
 ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatch& keys) {
   uart_select_port(p);
   uart_init(p);
@@ -135,7 +146,7 @@ ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatc
   line_state = LINE_OK;
   Receive rx(keys);
   receive_records(rx, std::min<int32_t>(p.buffer_size, pc_buffer.size()), progress);
-  rx_remove(p);
+  rx_remove(p);  // the trace records the state the receive ended in
 
   ReceiveOutcome outcome;
   outcome.sum_error = rx.sum_error;
@@ -151,6 +162,7 @@ ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatc
   } else {
     outcome.end = ReceiveEnd::LINE_BROKEN;
   }
+  line_state = line_state_after(outcome.end);
   return outcome;
 }
 

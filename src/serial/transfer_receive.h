@@ -2,8 +2,12 @@
 // stored in the PcBuffer at the addresses they carry, until the FENK's end mark '*' or its '!'.
 // Bytes addressed at or beyond the buffer are not stored. It paints nothing: the progress address
 // goes to progress, a key (which ends a receive whose FENK has fallen silent) is looked for at
-// keys, and the way the receive ended is returned for the menu to report.
+// keys, and the way the receive ended is returned for the caller to report. The verdict is given
+// once: the outcome, with line_state left at line_state_after(outcome.end) for the menu loop
+// (callers do not set it again).
 #pragma once
+
+#include <cstdint>
 
 #include "app/param_block.h"
 #include "formats/progress.h"
@@ -24,6 +28,9 @@ struct ReceiveOutcome {
   bool sum_error = false;      // a record's checksum did not come out 0 (reception went on)
   bool beyond_buffer = false;  // bytes addressed at or beyond the buffer were not stored
 };
+
+// The line_state a receive leaves behind for each way it ended.
+int16_t line_state_after(ReceiveEnd end);
 
 ReceiveOutcome transfer_receive(ParamBlock& p, const Progress& progress, KeyWatch& keys);
 

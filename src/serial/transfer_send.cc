@@ -33,6 +33,16 @@ int stage_record(const IntelHexPiece& r, int32_t buffer_address) {
 
 }  // namespace
 
+int16_t line_state_after(SendOutcome outcome) {
+  switch (outcome) {
+    case SendOutcome::DONE:
+    case SendOutcome::STOPPED: return LINE_OK;  // a key or no CTS: the menu stays
+    case SendOutcome::INTERRUPTED: return LINE_FAULT;
+    case SendOutcome::LINE_BROKEN: break;
+  }
+  return LINE_BREAK;
+}
+
 void transfer_start_pause() {
   SerialLink& link = serial_link();
   link.pause_until({START_PAUSE});
@@ -74,13 +84,15 @@ SendOutcome transfer_send(ParamBlock& p, const Progress& progress, KeyWatch& key
   }
 
   bool port_lost = !serial_link().is_open();
-  rx_remove(p);
+  rx_remove(p);  // the trace records the state the send ended in
   allow_device_to_send(true);
 
-  if (port_lost) return SendOutcome::LINE_BROKEN;
-  if (line_state == LINE_OK) return SendOutcome::DONE;
-  if (line_state == LINE_FAULT) return SendOutcome::INTERRUPTED;
-  return SendOutcome::STOPPED;
+  SendOutcome outcome = port_lost                 ? SendOutcome::LINE_BROKEN
+                        : line_state == LINE_OK    ? SendOutcome::DONE
+                        : line_state == LINE_FAULT ? SendOutcome::INTERRUPTED
+                                                   : SendOutcome::STOPPED;
+  line_state = line_state_after(outcome);
+  return outcome;
 }
 
 }  // namespace talveros

@@ -1,8 +1,11 @@
 // The buffer send: xfer_send_start..xfer_send_end of the PcBuffer as Intel-hex records to the
 // FENK RAM from xfer_dev_start on, after the input line and "X" have been accepted. It paints
 // nothing: the progress address goes to progress, a key is looked for at keys, and the way the
-// send ended is returned for the menu to report.
+// send ended is returned for the caller to report. The verdict is given once: the outcome, with
+// line_state left at line_state_after(outcome) for the menu loop (callers do not set it again).
 #pragma once
+
+#include <cstdint>
 
 #include "app/param_block.h"
 #include "formats/progress.h"
@@ -16,6 +19,9 @@ enum class SendOutcome {
   INTERRUPTED,  // the FENK sent something (its '!'): no end record
   LINE_BROKEN,  // the port failed
 };
+
+// The line_state a send leaves behind for each outcome.
+int16_t line_state_after(SendOutcome outcome);
 
 // The FENK's moment to switch over after "X" before the first record arrives.
 void transfer_start_pause();

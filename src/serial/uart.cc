@@ -130,12 +130,8 @@ void rx_remove(const ParamBlock&) {
   end_exchange();
 }
 void rx_resume() { link().set_dtr_rts(true); }
-void rx_store(uint8_t byte) { link().store(byte); }
 int rx_unread() { return link().unread(); }
-bool rx_installed() { return link().installed(); }
 
-void send_byte_keyed(uint8_t byte, KeyWatch* keys) { send_byte(byte, true, keys); }
-void send_byte_timed(uint8_t byte) { send_byte(byte, false, nullptr); }
 void send_staged_keyed(int n, KeyWatch* keys) { send_staged_bytes(n, StagedMode::KEYED, keys); }
 void send_staged(int n) { send_staged_bytes(n, StagedMode::STOP_ON_STATE, nullptr); }
 void send_staged_all(int n) { send_staged_bytes(n, StagedMode::ALL, nullptr); }

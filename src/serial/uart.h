@@ -35,11 +35,10 @@ void rx_install(const ParamBlock& p);
 void rx_remove(const ParamBlock& p);
 void rx_resume();
 
-// The keyed waits watch keys (any key ends them; it stays for the next read_key); nullptr: the
-// standing key watch.
-void send_byte_keyed(uint8_t byte, KeyWatch* keys = nullptr);
-void send_byte_timed(uint8_t byte);
-// Send the first n bytes of the staging area (rx_ring.slots).
+// Send the first n bytes of the staging area (rx_ring.slots), each under CTS within its limit.
+// send_staged stops at the first byte that finds line_state set; send_staged_all sends the rest
+// without waiting for CTS. The keyed send waits for CTS without a limit and watches keys (any key
+// ends the wait; it stays for the next read_key); nullptr: the standing key watch.
 void send_staged_keyed(int n, KeyWatch* keys = nullptr);
 void send_staged(int n);
 void send_staged_all(int n);
@@ -56,11 +55,8 @@ uint8_t read_byte_timed();
 uint8_t read_byte_wait();
 int16_t read_hex_byte();
 
-// The handler's step for one received byte.
-void rx_store(uint8_t byte);
 // Takes in what has arrived without waiting; returns the number of unread bytes in the ring.
 int rx_unread();
-bool rx_installed();
 
 // The trace's words for a line_state.
 std::string line_verdict(int16_t state);

@@ -235,13 +235,13 @@ TEST_F(Uart, ATimedSendWaitsForCtsUpToItsLimitAndStillSendsTheByte) {
   install();
   line.set_cts(false);
   auto t0 = line.now();
-  send_byte_timed('A');
+  send_staged_all(stage_text("A"));
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_GE(line.now() - t0, CTS_WAIT_LIMIT);
   EXPECT_EQ(line.sent_by_pc(), "A");
   // Once line_state is set, the next byte goes out without a look at CTS.
   t0 = line.now();
-  send_byte_timed('B');
+  send_staged_all(stage_text("B"));
   EXPECT_EQ(line.now(), t0);
   EXPECT_EQ(line.sent_by_pc(), "AB");
 }
@@ -263,14 +263,14 @@ TEST_F(Uart, AKeyEndsTheUnlimitedCtsWaitOfTheKeyedSend) {
   install();
   line.set_cts(false);
   keys.pending = {'k'};
-  send_byte_keyed('K');
+  send_staged_keyed(stage_text("K"));
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "K");
   // With CTS on and no key the byte goes straight out.
   line_state = LINE_OK;
   keys.pending.clear();
   line.set_cts(true);
-  send_byte_keyed('L');
+  send_staged_keyed(stage_text("L"));
   EXPECT_EQ(line_state, LINE_OK);
   EXPECT_EQ(line.sent_by_pc(), "KL");
 }
@@ -309,7 +309,7 @@ TEST_F(Uart, APortThatCannotBeOpenedFailsEverySendWithTheOpenersReason) {
   uart_select_port(p);
   uart_init(p);
   line_state = LINE_OK;
-  send_byte_timed('S');
+  send_staged(stage_text("S"));
   EXPECT_EQ(line_state, LINE_BREAK);
   EXPECT_EQ(line.sent_by_pc(), "");
   EXPECT_EQ(take_line_break_detail(), "COM1 wird von einem anderen Programm benutzt");

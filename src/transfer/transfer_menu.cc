@@ -298,20 +298,13 @@ void show_progress(uint32_t address) {
 void run_transfer_send(ParamBlock& p) {
   show_message("Pufferadresse:   xxxxx hex. (Abbruch mit jeder Taste)");
   switch (transfer_send(p, show_progress, console_key_watch())) {
-    case SendOutcome::DONE:
-      show_message("Senden beendet.");
-      line_state = LINE_OK;
-      break;
+    case SendOutcome::DONE: show_message("Senden beendet."); break;
     case SendOutcome::STOPPED:
       // A key at a line end, or no CTS inside a record: the menu stays.
       show_message("Taste gedrueckt, Senden abgebrochen.");
-      line_state = LINE_OK;
       break;
-    case SendOutcome::INTERRUPTED:
-      show_message("Senden abgebrochen, (FENK-Interrupt oder -Fehler) ! ");
-      line_state = LINE_FAULT;
-      break;
-    case SendOutcome::LINE_BROKEN: line_state = LINE_BREAK; break;
+    case SendOutcome::INTERRUPTED: show_message("Senden abgebrochen, (FENK-Interrupt oder -Fehler) ! "); break;
+    case SendOutcome::LINE_BROKEN: break;  // the menu loop reports it
   }
 }
 
@@ -319,22 +312,15 @@ void run_transfer_receive(ParamBlock& p) {
   show_message("Pufferadresse:   xxxxx hex. (Abbruch mit FENK-Taste: START/STOP)");
   ReceiveOutcome outcome = transfer_receive(p, show_progress, console_key_watch());
   switch (outcome.end) {
-    case ReceiveEnd::KEY:
-      show_message("Taste gedrueckt, Empfang abgebrochen.");
-      line_state = LINE_OK;
-      break;
+    case ReceiveEnd::KEY: show_message("Taste gedrueckt, Empfang abgebrochen."); break;
     case ReceiveEnd::COMPLETE:
       show_message(outcome.beyond_buffer ? "Empfangsadresse groesser als Puffer !" : "Empfang beendet.");
-      line_state = LINE_END;
       break;
     case ReceiveEnd::DEVICE_ABORT:
-    case ReceiveEnd::BAD_DATA:
-      show_message("Empfang abgebrochen (FENK-Interrupt) !");
-      line_state = outcome.end == ReceiveEnd::DEVICE_ABORT ? LINE_DEVICE_ABORT : LINE_FAULT;
-      break;
-    case ReceiveEnd::LINE_BROKEN: line_state = LINE_BREAK; break;
+    case ReceiveEnd::BAD_DATA: show_message("Empfang abgebrochen (FENK-Interrupt) !"); break;
+    case ReceiveEnd::LINE_BROKEN: return;  // the menu loop reports it
   }
-  if (outcome.sum_error && line_state != LINE_BREAK) show_message("Pruefsummenfehler !");
+  if (outcome.sum_error) show_message("Pruefsummenfehler !");
 }
 
 namespace {

@@ -8,10 +8,14 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu transfer_menu;
+
 extern const MenuScreen transfer_screen;
 
-// The transfers of keys 1 and 6 once "X" has gone out, with their messages and progress; they
-// leave line_state as the menu goes on with it (LINE_BREAK only when the port failed).
+// The transfers of keys 1 and 6 once "X" has gone out, with their messages and progress. The
+// transfer itself leaves line_state as the menu goes on with it (LINE_BREAK only when the port
+// failed); these only report.
 void run_transfer_send(ParamBlock& p);
 void run_transfer_receive(ParamBlock& p);
 

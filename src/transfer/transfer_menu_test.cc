@@ -11,6 +11,7 @@
 #include "app/menu_ids.h"
 #include "fenk_link.h"
 #include "testing/screen_test.h"
+#include "transfer/transfer_start.h"
 
 namespace talveros {
 namespace {
@@ -311,6 +312,43 @@ TEST_F(TransferMenu, ATimeOutInAKeyEndsInTheMainMenu) {
   EXPECT_EQ(current_menu, MENU_MAIN);
   EXPECT_EQ(message(), "REMOTE CONTROL unterbrochen !");
   EXPECT_EQ(p.xfer_dev_start, 0);
+}
+
+// A FENK that falls silent at the address line of key 1 or 6 is a broken link, not a refused
+// address: no "X" follows, and the user is back in the main menu.
+TEST_F(TransferMenu, AFenkSilentAtTheTransfersAddressLineEndsInTheMainMenu) {
+  const struct {
+    const char* key;
+    const char* line;
+  } cases[] = {{"1", "I1,1,00000"}, {"6", "O1,00000,000FF,00000"}};
+  for (const auto& c : cases) {
+    set({0, 0xFF, 0, 0, 0xFF, 0});
+    fenk.core().set_silent(false);
+    fenk.core().clear_commands();
+    term().check([&] { fenk.core().set_silent(true); });  // after the entry's route
+    press(c.key);
+    EXPECT_EQ(current_menu, MENU_MAIN) << c.key;
+    EXPECT_EQ(message(), "REMOTE CONTROL unterbrochen !") << c.key;
+    EXPECT_EQ(after_entry(), Commands{c.line}) << c.key;
+  }
+}
+
+// What the start of a transfer says is what happened: the FENK's refusal of the line, or a link
+// that broke (which the runs without the screen report as such, not as a wrong address).
+TEST_F(TransferMenu, TheStartOfATransferTellsARefusedLineFromABrokenLink) {
+  ASSERT_TRUE(route_to_transfer(p));
+  set({0, 0xFF, 0x40000, 0x3FF00, 0x400FF, 0});  // beyond the FENK's RAM
+  EXPECT_EQ(start_send_to_fenk(p), TransferStart::LINE_REFUSED);
+  EXPECT_EQ(line_state, LINE_FAULT);
+  EXPECT_EQ(start_receive_from_fenk(p), TransferStart::LINE_REFUSED);
+  EXPECT_EQ(line_state, LINE_FAULT);
+
+  fenk.core().set_silent(true);
+  set({0, 0xFF, 0, 0, 0xFF, 0});
+  EXPECT_EQ(start_send_to_fenk(p), TransferStart::LINE_BROKEN);
+  EXPECT_EQ(line_state, LINE_BREAK);
+  EXPECT_EQ(start_receive_from_fenk(p), TransferStart::LINE_BROKEN);
+  EXPECT_EQ(line_state, LINE_BREAK);
 }
 
 TEST_F(TransferMenu, HelpShowsBothPagesThenTheMenuAgainAndOtherKeysBeep) {

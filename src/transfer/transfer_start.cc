@@ -36,6 +36,7 @@ bool route_to_transfer(ParamBlock& p) {
 TransferStart start_send_to_fenk(ParamBlock& p) {
   build_input_line(p, address_digits(p.xfer_dev_start));
   send_line(p, INPUT_LINE_LAST);
+  if (line_state == LINE_BREAK) return TransferStart::LINE_BROKEN;
   if (line_state != LINE_OK) return TransferStart::LINE_REFUSED;
   if (!execute_transfer_command(p)) return TransferStart::LINE_BROKEN;
   transfer_start_pause();
@@ -46,6 +47,7 @@ TransferStart start_receive_from_fenk(ParamBlock& p) {
   build_output_line(p, address_digits(p.xfer_recv_dev_start), address_digits(p.xfer_recv_dev_end),
                     address_digits(p.xfer_recv_buf_start));
   send_line(p, OUTPUT_LINE_LAST);
+  if (line_state == LINE_BREAK) return TransferStart::LINE_BROKEN;
   if (line_state != LINE_OK) return TransferStart::LINE_REFUSED;
   if (!execute_transfer_command(p)) return TransferStart::LINE_BROKEN;
   return TransferStart::STARTED;

@@ -13,8 +13,8 @@ bool route_to_transfer(ParamBlock& p);
 
 enum class TransferStart {
   STARTED,       // the line was accepted and "X" went out (after a send's pause for the FENK)
-  LINE_REFUSED,  // the line was not accepted: line_state LINE_FAULT ('!') or LINE_BREAK
-  LINE_BROKEN,   // "X" could not be sent (LINE_BREAK)
+  LINE_REFUSED,  // the FENK did not accept the line (line_state LINE_FAULT after its '!')
+  LINE_BROKEN,   // the line or "X" met a broken link (line_state LINE_BREAK)
 };
 
 // The input line for xfer_dev_start, "X" and the FENK's moment to switch over.
