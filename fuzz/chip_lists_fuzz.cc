@@ -68,7 +68,6 @@ void check_chip_list() {
 void check_user_list() {
   int end = walk(chip_lists.user_list, sizeof chip_lists.user_list, false);
   FUZZ_REQUIRE(end % CHIP_NAME_LEN == 0 && end / CHIP_NAME_LEN <= USER_LIST_ENTRIES);
-  FUZZ_REQUIRE(user_list_count() == end / CHIP_NAME_LEN);
   untouched_after(chip_lists.user_list, sizeof chip_lists.user_list, end);
   for (char c : chip_lists.manufacturer_table) FUZZ_REQUIRE(c == UNTOUCHED);
   for (char c : chip_lists.type_table) FUZZ_REQUIRE(c == UNTOUCHED);

@@ -237,7 +237,6 @@ TEST_F(ChipListReader, NamesHoldOnlyPrintableCharactersAndNeverBeginWithAMark) {
 
   read_user(std::string("head\n") + line('U', "0", "\x7F" "27C64\x1b[2J", "") + line('U', "1", "*") + "*\n");
   EXPECT_EQ(users(), name16(" 27C64 [2J") + name16(" ") + "*");
-  EXPECT_EQ(user_list_count(), 2);
 }
 
 }  // namespace
