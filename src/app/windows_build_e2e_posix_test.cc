@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -245,6 +248,53 @@ TEST_F(WindowsBuildE2E, TheBatchModeProgramsTheImageUnderWine) {
   std::string expected;
   for (unsigned at = 0; at < 0x800; ++at) expected += static_cast<char>((at * 13 + (at >> 7)) & 0xFF);
   EXPECT_TRUE(run.dir.read_file("ram.bin").substr(0, 0x800) == expected) << "the FENK RAM does not hold the image";
+}
+
+
+// The .exe's own process below top (Wine runs it as a process named by the .exe's path), or -1.
+pid_t exe_process_below(pid_t top, const std::string& exe) {
+  auto parent_of = [](pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t after_name = text.rfind(')');
+    return after_name == std::string::npos ? pid_t{0} : static_cast<pid_t>(std::atoi(text.c_str() + after_name + 4));
+  };
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string first;
+    if (!std::getline(cmdline, first, '\0') || first != exe) continue;
+    for (pid_t p = pid; p > 1; p = parent_of(p))
+      if (p == top) return pid;
+  }
+  return -1;
+}
+
+// Ctrl-C (Wine turns SIGINT into the console's CTRL_C_EVENT): the run ends as a quit does, and its
+// trace ends with the line that says what ended it, after the exchanges that came before.
+TEST_F(WindowsBuildE2E, ARunEndedByCtrlCEndsItsTraceSaying) {
+  SimulatorRun run;
+  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
+  std::unique_ptr<PtySession> t;
+  start_under_wine(run, {"--com1", run.sim_pty()}, {"--trace", "TRACE.TXT"}, t);
+  if (!t) return;
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(*t, 20s));
+  ASSERT_NO_FATAL_FAILURE(step(*t, "1", "Schaltkreis-Typ:   AM27C256", 20s));
+  pid_t program = exe_process_below(t->pid(), exe);
+  ASSERT_GT(program, 0) << "no process of " << exe;
+  ASSERT_EQ(kill(program, SIGINT), 0);
+  EXPECT_EQ(t->wait_exit(30s), 255) << t->screen().all();
+  EXPECT_TRUE(t->screen().contains("TALVEROS beendet.")) << t->screen().all();
+
+  std::string trace = run.dir.read_file("TRACE.TXT");
+  EXPECT_NE(trace.find("AM27C256"), std::string::npos) << trace;  // the remote start's exchanges
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), '\n');
+  size_t last = trace.rfind('\n', trace.size() - 2);
+  std::string last_line = trace.substr(last == std::string::npos ? 0 : last + 1);
+  EXPECT_NE(last_line.find(" ende    Lauf beendet durch Strg-C\n"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -5,24 +5,22 @@
 // The trace must never hold up the line. On POSIX the file is written without blocking: a FIFO or
 // pipe whose reader is slow gets what it takes, the rest waits in a bounded backlog for the next
 // append; a reader that has taken nothing for stall_limit, or leaves more than backlog_limit
-// untaken, has stopped: the append fails ("Leser nimmt nichts ab") and the trace is given up. (On
-// Windows the writes block; a trace there goes to a file.)
+// untaken, has stopped: the append fails ("Leser nimmt nichts ab") and the trace is given up. On
+// Windows the same holds for every handle (a file, a named pipe, a device): it is written with
+// overlapped writes, one small one at a time, and the text behind a write the system has not
+// finished waits in the same backlog.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-namespace talveros {
+#include "platform/trace_backlog.h"
 
-struct TraceFileLimits {
-  size_t backlog_limit = 1024 * 1024;
-  std::chrono::milliseconds stall_limit{3000};
-  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
-};
+namespace talveros {
 
 class TraceFile {
  public:
@@ -44,14 +42,14 @@ class TraceFile {
 
   std::string path_;
   unsigned long open_error_ = 0;
+  TraceBacklog backlog_;
+  std::atomic<bool> appending_{false};  // an append is under way (the backlog may be changing)
 #ifdef _WIN32
+  struct Overlapped;  // the write the system may not have finished yet, with its own copy
+  std::unique_ptr<Overlapped> write_;
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
-  TraceFileLimits limits_;
-  std::string backlog_;                            // written text the reader has not taken yet
-  std::chrono::steady_clock::time_point stalled_since_{};  // when the backlog last failed to shrink
-  std::atomic<bool> appending_{false};             // backlog_ is being changed
 #endif
 };
 

@@ -28,22 +28,22 @@ const char* german_reason(int err) {
   }
 }
 
-// Writes as much of text as goes in without waiting; *done tells how much. 0, EAGAIN (the rest
-// does not go in now) or the errno of the failure.
-int write_some(int fd, const char* data, size_t n, size_t* done) {
-  *done = 0;
-  while (*done < n) {
-    ssize_t w = ::write(fd, data + *done, n - *done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EWOULDBLOCK) return EAGAIN;
-    if (w < 0) return errno;
-    if (w == 0) return EIO;
-    *done += static_cast<size_t>(w);
+// Hands as much of data to the file as goes in without waiting.
+TraceWrite write_now(int fd, const char* data, size_t n) {
+  TraceWrite w;
+  while (w.taken < n) {
+    ssize_t done = ::write(fd, data + w.taken, n - w.taken);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (done < 0) w.error = static_cast<unsigned long>(errno);
+    if (done == 0) w.error = EIO;
+    if (done <= 0) break;
+    w.taken += static_cast<size_t>(done);
   }
-  return 0;
+  return w;
 }
 
-// Marks the backlog as being changed for as long as it lives.
+// Marks an append as under way for as long as it lives.
 class Appending {
  public:
   explicit Appending(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
@@ -55,7 +55,8 @@ class Appending {
 
 }  // namespace
 
-TraceFile::TraceFile(std::string path, TraceFileLimits limits) : path_(std::move(path)), limits_(std::move(limits)) {
+TraceFile::TraceFile(std::string path, TraceFileLimits limits)
+    : path_(std::move(path)), backlog_(std::move(limits)) {
   // The system console would get the trace over its log: refused before anything is opened.
   if (is_system_console(path_)) {
     open_error_ = EPERM;
@@ -81,40 +82,18 @@ std::string TraceFile::failure(unsigned long error) const {
 std::string TraceFile::append(std::string_view text) {
   if (fd_ < 0) return failure(open_error_);
   Appending appending(appending_);
-  size_t done = 0;
-  if (!backlog_.empty()) {
-    int err = write_some(fd_, backlog_.data(), backlog_.size(), &done);
-    if (err != 0 && err != EAGAIN) return failure(static_cast<unsigned long>(err));
-    bool moved = done > 0;
-    backlog_.erase(0, done);
-    if (moved) stalled_since_ = limits_.clock();
-    if (!backlog_.empty()) {
-      // The reader is behind: the new text waits behind the old, unless it has stopped.
-      if (!moved && limits_.clock() - stalled_since_ >= limits_.stall_limit) return failure(EAGAIN);
-      if (backlog_.size() + text.size() > limits_.backlog_limit) return failure(EAGAIN);
-      backlog_.append(text);
-      return {};
-    }
-  }
-  int err = write_some(fd_, text.data(), text.size(), &done);
-  if (err == EAGAIN) {
-    if (text.size() - done > limits_.backlog_limit) return failure(EAGAIN);
-    backlog_.assign(text.substr(done));
-    stalled_since_ = limits_.clock();
-    return {};
-  }
-  return err == 0 ? std::string() : failure(static_cast<unsigned long>(err));
+  TraceBacklog::Outcome out =
+      backlog_.append(text, [this](const char* data, size_t n) { return write_now(fd_, data, n); });
+  if (out.stopped) return failure(EAGAIN);
+  return out.error == 0 ? std::string() : failure(out.error);
 }
 
 void TraceFile::append_at_exit(std::string_view text) noexcept {
   if (fd_ < 0) return;
-  size_t done = 0;
-  // The backlog only when no append was interrupted while it changed it; nothing waits for a
-  // reader that takes no more.
-  if (!appending_.load() && !backlog_.empty() &&
-      write_some(fd_, backlog_.data(), backlog_.size(), &done) != 0)
-    return;
-  write_some(fd_, text.data(), text.size(), &done);
+  // Nothing waits for a reader that takes no more; what waits stays untouched when the signal
+  // interrupted an append that changes it.
+  backlog_.write_at_exit(text, appending_.load(),
+                         [this](const char* data, size_t n) { return write_now(fd_, data, n); });
 }
 
 }  // namespace talveros
