@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "platform/serial_port_posix.h"
+#include "serial/network_port.h"
 
 namespace talveros {
 
 std::string named_port_problem(const std::string& name, const char* consoles_file) {
+  if (is_network_port_name(name)) return network_port_name_problem(name);
   struct stat st;
   if (stat(name.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return "Die Schnittstelle " + name + " gibt es nicht.";
@@ -28,7 +30,9 @@ std::string port_rules_text() {
          "  Verzeichnis (z. B. ein Link auf /dev/ttyUSB0), sonst /dev/ttyS0; COM2 ebenso\n"
          "  --com2, COM2 oder /dev/ttyS1. PORT ist ein Geraetename wie /dev/ttyUSB0 oder\n"
          "  /dev/serial/by-id/... (siehe --list-ports). Eine Schnittstelle, die die\n"
-         "  Systemkonsole ist (/proc/consoles), wird nie geoeffnet.\n";
+         "  Systemkonsole ist (/proc/consoles), wird nie geoeffnet. rfc2217://RECHNER:PORT\n"
+         "  ist eine Netz-Schnittstelle (RFC 2217, z. B. ser2net), auch als Ziel des\n"
+         "  Links COM1.\n";
 }
 
 }  // namespace talveros

@@ -75,7 +75,7 @@ enum class LinkSend {
 
 class LineTrace;
 
-class SerialLink {
+class SerialLink : private PortEvents {
  public:
   SerialLink();
   ~SerialLink();
@@ -146,6 +146,7 @@ class SerialLink {
   // The outcome of a wait into the trace.
   void trace_wait_end(bool timed_out, bool key, const LinkWait& wait);
   void apply_dtr_rts(bool on);
+  void port_event(const std::string& text) override;
   void close_port(const std::string& why);
   int ring_unread() const;
   bool take(uint8_t& byte);

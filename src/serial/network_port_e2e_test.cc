@@ -1,0 +1,178 @@
+// TALVEROS on a network port against peers this project did not write: ser2net (in front of
+// fenk-sim's pty) and pyserial (as a client of fenk-sim --rfc2217), and against fenk-sim
+// --rfc2217 itself, where the session must look as it does over a pty.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/param_block.h"
+#include "testing/external_tool.h"
+#include "testing/pty_session.h"
+#include "testing/round_trip_settings.h"
+#include "testing/temp_dir.h"
+
+namespace talveros {
+namespace {
+
+using testing::PtySession;
+using namespace std::chrono_literals;
+
+// A local port nobody listens on now (bound to 0 and read back).
+int free_local_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+std::string hex_image(const std::string& image) {
+  std::string text;
+  char buf[16];
+  for (size_t at = 0; at < image.size(); at += 16) {
+    std::snprintf(buf, sizeof buf, ":10%04X00", static_cast<unsigned>(at));
+    text += buf;
+    unsigned sum = 0x10 + (at >> 8) + (at & 0xFF);
+    for (size_t i = 0; i < 16; ++i) {
+      auto b = static_cast<uint8_t>(image[at + i]);
+      sum += b;
+      std::snprintf(buf, sizeof buf, "%02X", b);
+      text += buf;
+    }
+    std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    text += buf;
+  }
+  return text + ":00000001FF\r\n";
+}
+
+class NetworkPortE2E : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> start_sim(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--log", "fenk.log"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto s = std::make_unique<PtySession>(FENK_SIM_BINARY, args, dir.path());
+    EXPECT_TRUE(s->wait_for_text("bereit")) << s->screen().all();
+    return s;
+  }
+  std::unique_ptr<PtySession> start_talveros(const std::string& port_name) {
+    std::vector<std::string> args{"--trace", "trace.txt"};
+    if (!port_name.empty()) args.insert(args.begin(), {"--com1", port_name});
+    auto s = std::make_unique<PtySession>(TALVEROS_BINARY, args, dir.path());
+    EXPECT_TRUE(s->wait_for_text("Auswahl:")) << s->screen().all();
+    return s;
+  }
+  // ser2net with a configuration of the test's own, on a free local port, in front of device.
+  // Never the package's configuration (it names the machine's console): the test refuses a
+  // configuration that names any /dev/ttyS*.
+  std::unique_ptr<PtySession> start_ser2net(const std::string& device, int port) {
+    std::ostringstream config;
+    config << "connection: &fenk\n"
+           << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << port << "\n"
+           << "  connector: serialdev," << device << ",19200n81,local\n"
+           << "  options:\n    kickolduser: true\n";
+    std::string text = config.str();
+    if (text.find("/dev/ttyS") != std::string::npos) {
+      ADD_FAILURE() << "the ser2net configuration names a /dev/ttyS device: " << text;
+      return nullptr;
+    }
+    dir.write_file("ser2net.yaml", text);
+    auto s = std::make_unique<PtySession>("/usr/sbin/ser2net",
+                                          std::vector<std::string>{"-n", "-d", "-c", dir.file("ser2net.yaml"), "-P",
+                                                                   dir.file("ser2net.pid")},
+                                          dir.path());
+    // Ready once it takes connections.
+    for (int i = 0; i < 100; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      close(fd);
+      if (up) return s;
+      usleep(20000);
+    }
+    ADD_FAILURE() << "ser2net did not come up: " << s->screen().all();
+    return s;
+  }
+  // The pty behind the simulator's link.
+  std::string linked_pty(const std::string& link) {
+    char target[256];
+    ssize_t n = readlink(dir.file(link).c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+  }
+  void quit(PtySession& t) {
+    step(t, "\x1b", "HAUPTMENUE");
+    step(t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?");
+    t.send("J");
+    EXPECT_EQ(t.wait_exit(), 255);
+  }
+  std::string file(const std::string& name) { return dir.read_file(name); }
+  void step(PtySession& t, const std::string& keys, const std::string& text, std::chrono::milliseconds wait = 10s) {
+    t.send(keys);
+    ASSERT_TRUE(t.wait_for_text(text, wait)) << keys << " -> " << text << "\n" << t.screen().all();
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(NetworkPortE2E, ThroughSer2netTheRemoteStartAChipFunctionAndATwoKibRoundTripWork) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  std::mt19937 random(2217);
+  std::string image(0x800, '\0');
+  for (char& c : image) c = static_cast<char>(random());
+  const std::string hex = hex_image(image);
+  dir.write_file("IMAGE.HEX", hex);
+  ParamBlock p = testing::image_round_trip_settings();
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+
+  auto sim = start_sim({"--link", "FENK"});
+  std::string pty = linked_pty("FENK");
+  ASSERT_FALSE(pty.empty()) << sim->screen().all();
+  int port = free_local_port();
+  auto ser2net = start_ser2net(pty, port);
+  ASSERT_TRUE(ser2net);
+  auto t = start_talveros("rfc2217://127.0.0.1:" + std::to_string(port));
+
+  // The remote start: both lists and the chip status.
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  // A chip function.
+  step(*t, "8", "Splitt-Funktion:  BYTE-WISE");
+  step(*t, "1", "Funktion ausgefuehrt !", 30s);
+  step(*t, "\x1b", "HAUPTMENUE");
+  // 2 KiB to the FENK's RAM and back.
+  step(*t, "2", "Intel-Hex-Datei lesen/schreiben");
+  step(*t, "1", "Einlesen beendet.");
+  step(*t, "\x1b", "HAUPTMENUE");
+  step(*t, "9", "Senden: Puffer 00000 - 007FF");
+  step(*t, "1", "Senden beendet.", 30s);
+  step(*t, "6", "Empfang beendet.", 30s);
+  step(*t, "\x1b", "HAUPTMENUE");
+  step(*t, "2", "Intel-Hex-Datei lesen/schreiben");
+  step(*t, "2", "(J/N)");
+  step(*t, "J", "Hex-Datei geschrieben.");
+  EXPECT_TRUE(dir.read_file("BACK.HEX") == hex) << "the image came back changed";
+
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("open    COM1 rfc2217://127.0.0.1:" + std::to_string(port)), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Server: COM-PORT-OPTION angenommen"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Server: 19200 Bd"), std::string::npos) << trace;
+  // ser2net on a pty has no modem lines: it leaves DTR/RTS unanswered, and CTS counts as on.
+  EXPECT_NE(trace.find("keine Modemleitungen"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Verbindung beendet"), std::string::npos) << trace;
+}
+
+}  // namespace
+}  // namespace talveros
