@@ -22,6 +22,17 @@ namespace fenk {
 // the loop ends in order (and the link is removed) however the simulator is stopped.
 int open_stop_signals();
 
+// Something else the loop serves beside the pty (the RFC 2217 server): its descriptors are polled
+// in the loop's one ppoll, and it hears of every control line (a CTS change to report).
+class LoopGuest {
+ public:
+  virtual ~LoopGuest() = default;
+  virtual void add_fds(std::vector<pollfd>& fds) = 0;
+  // The fds it added, with their revents.
+  virtual void serve(const pollfd* fds, size_t n) = 0;
+  virtual void after_control() = 0;
+};
+
 class SimEventLoop {
  public:
   using Clock = LinePacer::Clock;
@@ -30,6 +41,11 @@ class SimEventLoop {
   SimEventLoop(FenkCore& core, LinkedPty& pty, LinePacer pacer, std::FILE* log);
   // A descriptor that control lines come from, polled until it ends.
   void add_control(int fd);
+  void add_guest(LoopGuest* guest) { guest_ = guest; }
+  // The speed a client set on the line: the pace follows it where the line is paced.
+  void set_line_speed(int baud) {
+    if (pacer_.paced() && baud > 0) pacer_ = LinePacer(baud);
+  }
   // Serves until a signal reads on stop_fd or a control line says "quit".
   void run(int stop_fd);
 
@@ -74,6 +90,7 @@ class SimEventLoop {
   std::vector<ControlSource> controls_;
   std::vector<pollfd> fds_;  // kept between waits, so that a wait allocates nothing
   bool running_ = true;
+  LoopGuest* guest_ = nullptr;
 };
 
 }  // namespace fenk

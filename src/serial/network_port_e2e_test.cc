@@ -174,5 +174,77 @@ TEST_F(NetworkPortE2E, ThroughSer2netTheRemoteStartAChipFunctionAndATwoKibRoundT
   EXPECT_NE(trace.find("net     Verbindung beendet"), std::string::npos) << trace;
 }
 
+// The "bereit" line of fenk-sim --rfc2217 names the port it listens on.
+std::string served_name(PtySession& sim) {
+  if (!sim.wait_for_text(" -> ")) return "";
+  std::string all = sim.output();
+  size_t at = all.find("rfc2217://");
+  if (at == std::string::npos) return "";
+  size_t end = all.find_first_of(" \r\n", at);
+  return all.substr(at, end - at);
+}
+
+// pyserial, an RFC 2217 client this project did not write, against fenk-sim --rfc2217.
+constexpr char PYSERIAL_CLIENT[] = R"(import sys, time, serial
+port = serial.serial_for_url(sys.argv[1], baudrate=9600, bytesize=7, parity='N', stopbits=1, timeout=3)
+def wait_cts(want):
+    end = time.time() + 5
+    while time.time() < end:
+        if port.cts == want: return True
+        time.sleep(0.02)
+    return False
+port.dtr = True
+port.rts = True
+port.write(b'C\r')
+print('reply', port.read(3))
+port.dtr = False
+port.write(b'C\r')
+time.sleep(0.5)
+print('waiting while DTR off', port.in_waiting)
+port.dtr = True
+print('reply after DTR on', port.read(3))
+print('cts', port.cts, flush=True)
+sys.stdin.readline()
+print('cts went off', wait_cts(False), flush=True)
+sys.stdin.readline()
+print('cts came on', wait_cts(True), flush=True)
+port.close()
+print('done')
+)";
+
+TEST_F(NetworkPortE2E, PyserialAsClientOfTheSimulatorSetsTheLineSeesCtsAndTalksBothWays) {
+  if (access("/usr/bin/python3", X_OK) != 0 ||
+      testing::run_tool("/usr/bin/python3", {"-c", "import serial.rfc2217"}) != 0)
+    GTEST_SKIP() << "python3-serial is not installed (tools/install-deps.sh)";
+  auto sim = start_sim({"--rfc2217", "127.0.0.1:0"});
+  std::string name = served_name(*sim);
+  ASSERT_FALSE(name.empty()) << sim->output();
+  dir.write_file("client.py", PYSERIAL_CLIENT);
+  PtySession py("/usr/bin/python3", {dir.file("client.py"), name}, dir.path());
+  ASSERT_TRUE(py.wait_for_text("cts True")) << py.output();
+  // The settings reached the simulator's line; the FENK answered "C" (status character and CR LF
+  // framing as over a pty), and held its answer while DTR was off.
+  EXPECT_TRUE(sim->wait_for_text("rfc2217: 9600 bit/s 7N1")) << sim->output();
+  EXPECT_NE(py.output().find("reply b'C0*'"), std::string::npos) << py.output();
+  EXPECT_NE(py.output().find("waiting while DTR off 0"), std::string::npos) << py.output();
+  EXPECT_NE(py.output().find("reply after DTR on b'C0*'"), std::string::npos) << py.output();
+  std::vector<std::string> log;
+  {
+    std::istringstream in(file("fenk.log"));
+    for (std::string l; std::getline(in, l);) log.push_back(l);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"C", "C"}));
+
+  sim->send("cts off\r");
+  ASSERT_TRUE(sim->wait_for_text("ok cts off"));
+  py.send("\n");
+  EXPECT_TRUE(py.wait_for_text("cts went off True")) << py.output();
+  sim->send("cts on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok cts on"));
+  py.send("\n");
+  EXPECT_TRUE(py.wait_for_text("cts came on True")) << py.output();
+  EXPECT_TRUE(py.wait_for_text("done")) << py.output();
+}
+
 }  // namespace
 }  // namespace talveros
