@@ -174,6 +174,59 @@ TEST_F(NetworkPortE2E, ThroughSer2netTheRemoteStartAChipFunctionAndATwoKibRoundT
   EXPECT_NE(trace.find("net     Verbindung beendet"), std::string::npos) << trace;
 }
 
+// One session (remote start, a chip function, an image to the FENK's RAM and back) in its own
+// folder, over a pty linked as COM1 or over fenk-sim --rfc2217: the screens after each step and the
+// FENK's command log.
+struct SessionRecord {
+  std::vector<std::string> screens;
+  std::string fenk_log;
+  std::string back_hex;
+};
+
+std::string served_name(PtySession& sim);
+
+SessionRecord run_session(bool over_network) {
+  testing::TempDir dir;
+  std::mt19937 random(54);
+  std::string image(0x800, '\0');
+  for (char& c : image) c = static_cast<char>(random());
+  dir.write_file("IMAGE.HEX", hex_image(image));
+  ParamBlock p = testing::image_round_trip_settings();
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+  std::vector<std::string> sim_args{"--log", "fenk.log", over_network ? "--rfc2217" : "--link",
+                                    over_network ? "127.0.0.1:0" : "COM1"};
+  PtySession sim(FENK_SIM_BINARY, sim_args, dir.path());
+  EXPECT_TRUE(sim.wait_for_text("bereit"));
+  std::vector<std::string> args;
+  if (over_network) args = {"--com1", served_name(sim)};
+  PtySession t(TALVEROS_BINARY, args, dir.path());
+  SessionRecord record;
+  auto step = [&](const char* keys, const char* text) {
+    t.send(keys);
+    EXPECT_TRUE(t.wait_for_text(text, 30s)) << keys << " -> " << text << "\n" << t.screen().all();
+    t.wait_idle();
+    record.screens.push_back(t.screen().all());
+  };
+  step("", "Auswahl:");
+  step("1", "Typ-Adressbereich: 00000 - 07FFF");
+  step("8", "Splitt-Funktion:  BYTE-WISE");
+  step("1", "Funktion ausgefuehrt !");
+  step("\x1b", "HAUPTMENUE");
+  step("2", "Intel-Hex-Datei lesen/schreiben");
+  step("1", "Einlesen beendet.");
+  step("\x1b", "HAUPTMENUE");
+  step("9", "Senden: Puffer 00000 - 007FF");
+  step("1", "Senden beendet.");
+  step("6", "Empfang beendet.");
+  step("\x1b", "HAUPTMENUE");
+  step("2", "Intel-Hex-Datei lesen/schreiben");
+  step("2", "(J/N)");
+  step("J", "Hex-Datei geschrieben.");
+  record.fenk_log = dir.read_file("fenk.log");
+  record.back_hex = dir.read_file("BACK.HEX");
+  return record;
+}
+
 // The "bereit" line of fenk-sim --rfc2217 names the port it listens on.
 std::string served_name(PtySession& sim) {
   if (!sim.wait_for_text(" -> ")) return "";
@@ -182,6 +235,16 @@ std::string served_name(PtySession& sim) {
   if (at == std::string::npos) return "";
   size_t end = all.find_first_of(" \r\n", at);
   return all.substr(at, end - at);
+}
+
+TEST_F(NetworkPortE2E, TheSameSessionOverFenkSimRfc2217GivesTheScreensAndTheFenkLogOfThePty) {
+  SessionRecord pty = run_session(false);
+  SessionRecord net = run_session(true);
+  ASSERT_EQ(pty.screens.size(), net.screens.size());
+  for (size_t i = 0; i < pty.screens.size(); ++i) EXPECT_EQ(pty.screens[i], net.screens[i]) << "after step " << i;
+  EXPECT_EQ(pty.fenk_log, net.fenk_log);
+  EXPECT_FALSE(pty.fenk_log.empty());
+  EXPECT_TRUE(net.back_hex == pty.back_hex && !net.back_hex.empty()) << "the image came back differently";
 }
 
 // pyserial, an RFC 2217 client this project did not write, against fenk-sim --rfc2217.

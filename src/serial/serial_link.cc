@@ -81,7 +81,7 @@ bool SerialLink::set_up(int baud) {
   }
   speed_ = speed;
   if (!port_->configure(baud)) {
-    port_failed("Schnittstelle nicht einstellbar");
+    port_failed(port_->alive() ? "Schnittstelle nicht einstellbar" : "Verbindung zum FENK getrennt");
     return false;
   }
   pacer_.set_rate(speed);
