@@ -75,7 +75,7 @@ clean:
 # The file readers under libFuzzer and AddressSanitizer, a few seconds each (clang build dir).
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 4
-FUZZ_READERS := intel_hex srecord binary
+FUZZ_READERS := intel_hex srecord binary telnet_decoder
 .PHONY: fuzz-smoke
 fuzz-smoke:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEROS_FUZZ=ON -DTALVEROS_TESTS=OFF -DTALVEROS_WERROR=ON
