@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/named_port_posix.h"
 #include "platform/net_connector.h"
 #include "rfc2217_server_session.h"
 #include "serial/break_reason.h"
@@ -315,6 +316,12 @@ TEST_F(NetworkPortFaults, OutgoingIacIsDoubledAndTheServerGetsTheSettingsAndDtrR
   EXPECT_EQ(link.write(bytes, 3), LinkSend::SENT);
   ASSERT_EQ(seen_future.wait_for(3s), std::future_status::ready);
   EXPECT_EQ(seen_future.get(), "A\xff" "B|9600 7 1 1 dtr rts");
+}
+
+TEST(NamedNetworkPort, TheCommandLineCheckTakesTheFormAndLooksNothingUp) {
+  EXPECT_EQ(named_port_problem("rfc2217://nosuchhost.invalid:4001"), "");  // not resolved before the run
+  EXPECT_EQ(named_port_problem("rfc2217://bench"),
+            "Die Netz-Schnittstelle rfc2217://bench ist nicht in der Form rfc2217://RECHNER:PORT.");
 }
 
 }  // namespace
