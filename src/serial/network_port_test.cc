@@ -8,7 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include "serial/in_memory_serial.h"
 #include "serial/rfc2217_codes.h"
+#include "serial/serial_link.h"
 #include "serial/telnet_codec.h"
 
 namespace talveros {
@@ -159,6 +161,71 @@ TEST(NetworkPort, DataGoOutEscapedAndDtrRtsOnlyWhenTheyChange) {
   EXPECT_EQ(port->write(bytes, 3, 0ms, &taken), PortWrite::WRITTEN);
   EXPECT_EQ(taken, 3u);
   EXPECT_EQ(server->data(), "X\xff\r");  // the server's decoder undid the doubling
+}
+
+// A port that hears of CTS changes a second late, over the in-memory line and its virtual clock.
+class LateCtsPort final : public SerialPort {
+ public:
+  explicit LateCtsPort(std::unique_ptr<SerialPort> line) : line_(std::move(line)) {}
+  bool configure(int baud) override { return line_->configure(baud); }
+  void set_dtr_rts(bool on) override { line_->set_dtr_rts(on); }
+  bool dtr_rts() const override { return line_->dtr_rts(); }
+  bool cts() override { return line_->cts(); }
+  bool cts_always_on() override { return false; }
+  bool knows_output_queue() override { return false; }
+  PortWrite write(const uint8_t* d, size_t n, Millis limit, size_t* taken) override { return line_->write(d, n, limit, taken); }
+  void drain() override { line_->drain(); }
+  void discard_input() override { line_->discard_input(); }
+  PortWait wait(Millis limit, bool for_data, WakeSource* wake) override { return line_->wait(limit, for_data, wake); }
+  bool receive(ReceiveSink& sink) override { return line_->receive(sink); }
+  std::string name() const override { return "rfc2217://late:1"; }
+  SerialClock::time_point now() override { return line_->now(); }
+  Millis cts_report_delay() override { return 1000ms; }
+
+ private:
+  std::unique_ptr<SerialPort> line_;
+};
+
+class LateCtsOpener final : public SerialOpener {
+ public:
+  explicit LateCtsOpener(InMemorySerialDevice& line) : line_(line) {}
+  std::unique_ptr<SerialPort> open(int, std::string*) override { return std::make_unique<LateCtsPort>(line_.open_port()); }
+
+ private:
+  InMemorySerialDevice& line_;
+};
+
+// CTS comes on this long after the wait started.
+struct CtsAfter : SerialPeer {
+  SerialClock::time_point on_at;
+  void on_byte(uint8_t) override {}
+  bool cts() const override { return now >= on_at; }
+  void on_time(SerialClock::time_point t) override { now = t; }
+  SerialClock::time_point now{};
+};
+
+TEST(NetworkPort, ACtsWaitAllowsTheServersReportDelayOnTopOfItsLimit) {
+  for (Millis comes_after : {1500ms, 2500ms}) {
+    SCOPED_TRACE(comes_after.count());
+    InMemorySerialDevice line;
+    CtsAfter peer;
+    line.attach(&peer);
+    LateCtsOpener opener(line);
+    SerialLink link;
+    link.use_opener(&opener);
+    ASSERT_TRUE(link.set_up(19200));
+    const auto start = link.now();
+    peer.now = start;
+    peer.on_at = start + comes_after;
+    LinkSend s = link.wait_for_cts({CTS_WAIT_LIMIT});
+    // The limit of one second counts from what the server can have told: one second later.
+    EXPECT_EQ(s, comes_after < CTS_WAIT_LIMIT + 1000ms ? LinkSend::SENT : LinkSend::NO_CTS);
+    if (s == LinkSend::NO_CTS) {
+      EXPECT_GE(link.now() - start, CTS_WAIT_LIMIT + 1000ms);
+      EXPECT_LT(link.now() - start, CTS_WAIT_LIMIT + 1100ms);
+    }
+    link.use_opener(nullptr);
+  }
 }
 
 TEST(NetworkPortName, OnlyTheFullFormIsANetworkPort) {

@@ -112,9 +112,14 @@ void Rfc2217Client::subnegotiation(uint8_t option, const uint8_t* body, size_t n
 }
 
 // A client command from the server (some servers mirror them); only the signature request is
-// answered, with nothing, so that nothing loops.
+// answered, with a text, which no side takes for another request.
 void Rfc2217Client::command(uint8_t code, const uint8_t*, size_t n) {
-  if (code == SIGNATURE && n == 0) append_command(outbound_, SIGNATURE, nullptr, 0);
+  static constexpr uint8_t SIGNATURE_TEXT[] = {'T', 'A', 'L', 'V', 'E', 'R', 'O', 'S'};
+  if (code == SIGNATURE && n == 0) {
+    std::string body(1, static_cast<char>(SIGNATURE));
+    body.append(reinterpret_cast<const char*>(SIGNATURE_TEXT), sizeof SIGNATURE_TEXT);
+    append_subnegotiation(outbound_, OPT_COM_PORT, reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  }
 }
 
 void Rfc2217Client::com_port_answer(uint8_t code, const uint8_t* v, size_t n) {
