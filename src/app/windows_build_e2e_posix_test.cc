@@ -179,18 +179,13 @@ TEST_F(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
       << "the two builds saved different settings";
 }
 
-// The FENK on COM7 alone, COM1 leading nowhere: only --com1 COM7 reaches it.
-TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
-  SimulatorRun run("COM7");
-  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
-  std::unique_ptr<PtySession> t;
-  start_under_wine(run, {"--com", "7", run.sim_pty()}, {"--com1", "COM7"}, t);
-  if (!t) return;
-  const testing::VtermScreen& screen = t->screen();
-  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(*t, 20s));
+// The remote start reaches the simulator's chip; then the program is quit.
+void reach_the_chip_and_quit(PtySession& t) {
+  const testing::VtermScreen& screen = t.screen();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(t, 20s));
 
-  t->send("1");
-  ASSERT_TRUE(t->wait_until(
+  t.send("1");
+  ASSERT_TRUE(t.wait_until(
       [](const testing::VtermScreen& v) {
         return (v.contains("Typ-Adressbereich: 00000 - 07FFF") && v.contains("Schaltkreis-Typ:   AM27C256")) ||
                v.contains("REMOTE CONTROL unterbrochen !");
@@ -200,10 +195,20 @@ TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
   ASSERT_FALSE(screen.contains("REMOTE CONTROL unterbrochen !")) << screen.all();
   EXPECT_EQ(screen.text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
 
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "HAUPTMENUE", 20s));
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
-  t->send("J");
-  EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", 20s));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
+  t.send("J");
+  EXPECT_NE(t.wait_exit(30s), -1) << "the program did not end under Wine";
+}
+
+// The FENK on COM7 alone, COM1 leading nowhere: only --com1 COM7 reaches it.
+TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
+  SimulatorRun run("COM7");
+  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
+  std::unique_ptr<PtySession> t;
+  start_under_wine(run, {"--com", "7", run.sim_pty()}, {"--com1", "COM7"}, t);
+  if (!t) return;
+  ASSERT_NO_FATAL_FAILURE(reach_the_chip_and_quit(*t));
 }
 
 // The FENK over the network (Winsock): fenk-sim --rfc2217 on a free loopback port, no COM port
@@ -218,21 +223,7 @@ TEST_F(WindowsBuildE2E, ANetworkPortReachesTheFenkThroughWinsock) {
   std::unique_ptr<PtySession> t;
   start_under_wine(run, {}, {"--com1", name}, t);
   if (!t) return;
-  const testing::VtermScreen& screen = t->screen();
-  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(*t, 20s));
-  t->send("1");
-  ASSERT_TRUE(t->wait_until(
-      [](const testing::VtermScreen& v) {
-        return (v.contains("Typ-Adressbereich: 00000 - 07FFF") && v.contains("Schaltkreis-Typ:   AM27C256")) ||
-               v.contains("REMOTE CONTROL unterbrochen !");
-      },
-      30s))
-      << screen.all();
-  ASSERT_FALSE(screen.contains("REMOTE CONTROL unterbrochen !")) << screen.all();
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "HAUPTMENUE", 20s));
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
-  t->send("J");
-  EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
+  ASSERT_NO_FATAL_FAILURE(reach_the_chip_and_quit(*t));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/param_block.h"
+#include "formats/intel_hex_records.h"
 #include "testing/external_tool.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
@@ -36,23 +37,16 @@ int free_local_port() {
   return ntohs(a.sin_port);
 }
 
+// The image as Intel-Hex records from address 0, 16 bytes a line, CR LF.
 std::string hex_image(const std::string& image) {
   std::string text;
-  char buf[16];
+  char record[intel_hex_record_length(16) + 1];
   for (size_t at = 0; at < image.size(); at += 16) {
-    std::snprintf(buf, sizeof buf, ":10%04X00", static_cast<unsigned>(at));
-    text += buf;
-    unsigned sum = 0x10 + (at >> 8) + (at & 0xFF);
-    for (size_t i = 0; i < 16; ++i) {
-      auto b = static_cast<uint8_t>(image[at + i]);
-      sum += b;
-      std::snprintf(buf, sizeof buf, "%02X", b);
-      text += buf;
-    }
-    std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    text += buf;
+    size_t n = encode_intel_hex_record(record, INTEL_HEX_DATA, static_cast<uint16_t>(at),
+                                       reinterpret_cast<const uint8_t*>(image.data() + at), 16);
+    text.append(record, n).append("\r\n");
   }
-  return text + ":00000001FF\r\n";
+  return text + INTEL_HEX_END_RECORD + "\r\n";
 }
 
 class NetworkPortE2E : public ::testing::Test {
