@@ -105,8 +105,9 @@ class NetworkPortE2E : public ::testing::Test {
     ssize_t n = readlink(dir.file(link).c_str(), target, sizeof target - 1);
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
   }
-  void quit(PtySession& t) {
-    step(t, "\x1b", "HAUPTMENUE");
+  // From a menu under the main menu (in_main: from the main menu itself).
+  void quit(PtySession& t, bool in_main = false) {
+    if (!in_main) step(t, "\x1b", "HAUPTMENUE");
     step(t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?");
     t.send("J");
     EXPECT_EQ(t.wait_exit(), 255);
@@ -229,6 +230,39 @@ std::string served_name(PtySession& sim) {
   if (at == std::string::npos) return "";
   size_t end = all.find_first_of(" \r\n", at);
   return all.substr(at, end - at);
+}
+
+// COM1 as a link whose text is the network name; nobody listens at first, then fenk-sim does.
+TEST_F(NetworkPortE2E, ARefusedConnectionIsReportedAndTheNextCommandConnectsOnceTheServerIsThere) {
+  int port = free_local_port();
+  const std::string name = "rfc2217://127.0.0.1:" + std::to_string(port);
+  ASSERT_EQ(symlink(name.c_str(), dir.file("COM1").c_str()), 0);
+  auto t = start_talveros("");
+  t->send("1");
+  ASSERT_TRUE(t->wait_until([](auto& v) { return v.contains("REMOTE CONTROL unterbrochen !  Verbindung abgelehnt ("); },
+                            10s))
+      << t->screen().all();
+  EXPECT_EQ(t->screen().text(2, 3, 10), "HAUPTMENUE");
+
+  auto sim = start_sim({"--rfc2217", "127.0.0.1:" + std::to_string(port)});
+  ASSERT_EQ(served_name(*sim), name);
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+
+  // The server goes away: the next command reports the lost connection, as for a pulled adapter.
+  sim.reset();
+  step(*t, "\x1b", "HAUPTMENUE");
+  t->send("1");
+  ASSERT_TRUE(t->wait_until(
+      [](auto& v) {
+        return v.contains("REMOTE CONTROL unterbrochen !  Verbindung zum FENK getrennt (") ||
+               v.contains("REMOTE CONTROL unterbrochen !  Verbindung abgelehnt (");
+      },
+      10s))
+      << t->screen().all();
+  quit(*t, true);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("open    COM1 " + name), std::string::npos) << trace;
 }
 
 TEST_F(NetworkPortE2E, TheSameSessionOverFenkSimRfc2217GivesTheScreensAndTheFenkLogOfThePty) {
