@@ -58,8 +58,18 @@ class PosixNetConnection final : public NetConnection {
       pollfd fds[2];
       nfds_t nfds = 0;
       short events = static_cast<short>((for_input ? POLLIN : 0) | (for_output ? POLLOUT : 0));
-      fds[nfds++] = {fd_, events, 0};
-      if (fd_wake) fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+      // Asked for neither, the socket is left out: a hang-up would otherwise end every wait at
+      // once while nobody reads.
+      int socket_slot = -1;
+      if (events) {
+        socket_slot = static_cast<int>(nfds);
+        fds[nfds++] = {fd_, events, 0};
+      }
+      int wake_slot = -1;
+      if (fd_wake) {
+        wake_slot = static_cast<int>(nfds);
+        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+      }
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
       if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
       int r = poll(fds, nfds, poll_ms(left));
@@ -70,8 +80,8 @@ class PosixNetConnection final : public NetConnection {
         return PortWait::TIMED_OUT;
       }
       // A hang-up or an error is seen by the next read or send.
-      if (fds[0].revents) return PortWait::READY;
-      if (fd_wake && fds[1].revents) return PortWait::WOKEN;
+      if (socket_slot >= 0 && fds[socket_slot].revents) return PortWait::READY;
+      if (wake_slot >= 0 && fds[wake_slot].revents) return PortWait::WOKEN;
     }
   }
 
