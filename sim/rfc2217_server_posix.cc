@@ -91,7 +91,7 @@ void Rfc2217Server::serve(const pollfd* fds, size_t n) {
   if (client_fd_ >= 0 && (c & (POLLIN | POLLHUP | POLLERR))) read_client();
   short l = revents(line_slot_);
   if (line_fd_ >= 0 && (l & POLLIN)) read_line();
-  if (line_fd_ >= 0 && (l & (POLLERR | POLLHUP | POLLNVAL)) && !(l & POLLIN) && !pty_.plugged()) {
+  if (line_fd_ >= 0 && (l & (POLLERR | POLLHUP | POLLNVAL)) && !pty_.plugged()) {
     close(line_fd_);  // unplugged: the pty is gone
     line_fd_ = -1;
     if (client_fd_ >= 0) drop_client("Leitung getrennt");
