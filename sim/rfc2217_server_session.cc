@@ -82,6 +82,10 @@ void Rfc2217ServerSession::control(uint8_t value) {
 
 void Rfc2217ServerSession::subnegotiation(uint8_t option, const uint8_t* body, size_t n) {
   if (option != OPT_COM_PORT || n == 0) return;
+  if (!com_port()) {
+    commands_seen_ = true;
+    notify_modem_state(false);  // the client's first view of the lines, as after its WILL
+  }
   const uint8_t code = body[0];
   const uint8_t* v = body + 1;
   const size_t len = n - 1;

@@ -38,7 +38,9 @@ class Rfc2217ServerSession final : private talveros::telnet::Handler {
   const ComLine& line() const { return line_; }
   // Set when a command changed the line (settings, DTR/RTS); the caller clears it.
   bool line_changed = false;
-  bool com_port() const { return options_.remote_on(talveros::telnet::OPT_COM_PORT); }
+  // The client uses COM-PORT-OPTION: it said WILL, or it sends com-port commands. pyserial takes
+  // the server's DO that crosses its own WILL on the wire for the answer and may never send WILL.
+  bool com_port() const { return options_.remote_on(talveros::telnet::OPT_COM_PORT) || commands_seen_; }
 
  private:
   void data(const uint8_t* bytes, size_t n) override;
@@ -57,6 +59,7 @@ class Rfc2217ServerSession final : private talveros::telnet::Handler {
   ComLine line_;
   bool cts_ = true;
   uint8_t modemstate_mask_ = 0xFF;
+  bool commands_seen_ = false;
 };
 
 }  // namespace fenk
