@@ -31,18 +31,18 @@ Rfc2217Server::~Rfc2217Server() {
   if (line_fd_ >= 0) close(line_fd_);
 }
 
-bool Rfc2217Server::listen(const std::string& spec, std::string* where) {
-  std::string addr = "127.0.0.1", port = spec;
-  if (size_t colon = spec.rfind(':'); colon != std::string::npos) {
-    addr = spec.substr(0, colon);
-    port = spec.substr(colon + 1);
+bool Rfc2217Server::listen(const std::string& address, std::string* where) {
+  std::string addr = "127.0.0.1", port = address;
+  if (size_t colon = address.rfind(':'); colon != std::string::npos) {
+    addr = address.substr(0, colon);
+    port = address.substr(colon + 1);
   }
   char* end = nullptr;
   long number = std::strtol(port.c_str(), &end, 10);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   if (port.empty() || *end != 0 || number < 0 || number > 65535 || inet_pton(AF_INET, addr.c_str(), &a.sin_addr) != 1) {
-    std::fprintf(stderr, "fenk-sim: --rfc2217 %s: not [ADDR:]PORT\n", spec.c_str());
+    std::fprintf(stderr, "fenk-sim: --rfc2217 %s: not [ADDR:]PORT\n", address.c_str());
     return false;
   }
   a.sin_port = htons(static_cast<uint16_t>(number));
@@ -52,7 +52,7 @@ bool Rfc2217Server::listen(const std::string& spec, std::string* where) {
   socklen_t len = sizeof a;
   if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_fd_, 4) != 0 ||
       getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    std::fprintf(stderr, "fenk-sim: --rfc2217 %s: %s\n", spec.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "fenk-sim: --rfc2217 %s: %s\n", address.c_str(), std::strerror(errno));
     return false;
   }
   *where = addr + ":" + std::to_string(ntohs(a.sin_port));

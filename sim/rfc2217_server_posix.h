@@ -24,7 +24,7 @@ class Rfc2217Server final : public LoopGuest {
   ~Rfc2217Server() override;
   // Listens on [ADDR:]PORT (ADDR 127.0.0.1 when left out, PORT 0 for any free one). False with a
   // message on stderr when it cannot; *where is "ADDR:PORT" as bound.
-  bool listen(const std::string& spec, std::string* where);
+  bool listen(const std::string& address, std::string* where);
 
   void add_fds(std::vector<pollfd>& fds) override;
   void serve(const pollfd* fds, size_t n) override;
