@@ -232,6 +232,37 @@ std::string served_name(PtySession& sim) {
   return all.substr(at, end - at);
 }
 
+// CTS over the network: fenk-sim --rfc2217 reports its CTS in modem-state notices. Held low during
+// a send, it ends the send with the message of a missing CTS, after the CTS limit and the second a
+// server may take to tell; the line stays, and the FENK answers again once CTS is back. The trace
+// shows the notices.
+TEST_F(NetworkPortE2E, CtsHeldLowByTheServerEndsASendAsOnALocalPort) {
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0x7FFF;  // far more than goes out in the moment before CTS drops
+  p.xfer_dev_start = 0;
+  dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+  auto sim = start_sim({"--rfc2217", "127.0.0.1:0", "--baud", "19200"});
+  auto t = start_talveros(served_name(*sim));
+  step(*t, "9", "Senden: Puffer 00000 - 07FFF");
+  step(*t, "1", "(Abbruch mit jeder Taste)");
+  sim->send("cts off\r");
+  ASSERT_TRUE(sim->wait_for_text("ok cts off")) << sim->output();
+  ASSERT_TRUE(t->wait_for_text("Taste gedrueckt, Senden abgebrochen.", 30s)) << t->screen().all();
+  EXPECT_FALSE(t->wait_for_text("REMOTE CONTROL unterbrochen", 100ms)) << t->screen().all();
+  sim->send("cts on\r");
+  ASSERT_TRUE(sim->wait_for_text("ok cts on")) << sim->output();
+  for (const char* key : {"5", "1", "2", "3"}) t->send(key);
+  step(*t, "\r", "FENK-RAM-Start 00123");
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("Modemleitungen vorhanden"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus 01: CTS aus"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus 11: CTS an"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("timeout 2000 ms: CTS"), std::string::npos) << trace;  // the limit and the report delay
+}
+
 // COM1 as a link whose text is the network name; nobody listens at first, then fenk-sim does.
 TEST_F(NetworkPortE2E, ARefusedConnectionIsReportedAndTheNextCommandConnectsOnceTheServerIsThere) {
   int port = free_local_port();

@@ -255,8 +255,11 @@ LinkRead SerialLink::pause_until(const LinkWait& wait) {
 }
 
 LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+  // The trace names the time really waited, the report delay of a late-telling port included.
+  LinkWait waited = wait;
+  if (port_ && wait.limit != NO_LIMIT) waited.limit += port_->cts_report_delay();
   LinkSend s = wait_on_cts(wait);
-  trace_wait_end(s == LinkSend::NO_CTS, s == LinkSend::KEY, wait);
+  trace_wait_end(s == LinkSend::NO_CTS, s == LinkSend::KEY, waited);
   return s;
 }
 
