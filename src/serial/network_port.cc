@@ -125,8 +125,9 @@ class NetworkPort final : public SerialPort {
     for (;;) {
       pump();
       forward_notes();
-      if (broken_) return PortWait::BROKEN;
+      // What came before the connection ended is handed over first: the next wait says BROKEN.
       if (for_data && !client_.inbound().empty()) return PortWait::READY;
+      if (broken_) return PortWait::BROKEN;
       if (!flush(Millis(0))) return PortWait::BROKEN;
       if (!check_life()) return PortWait::BROKEN;
       auto now = SerialClock::now();

@@ -51,6 +51,9 @@ class ScriptedConnection final : public NetConnection, private telnet::Handler {
   // The server's side of things, from the test.
   void notify(uint8_t state) { answer(r::NOTIFY_MODEMSTATE, &state, 1); }
   void close() { closed_ = true; }
+  void send_data(const std::string& d) {
+    telnet::append_escaped(to_client_, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+  }
   const std::string& data() const { return data_; }
   int dtr_rts_commands() const { return dtr_rts_commands_; }
 
@@ -145,6 +148,28 @@ TEST(NetworkPort, ModemStateNoticesChangeCtsAndAClosedConnectionIsNoLongerAlive)
   server->close();
   EXPECT_FALSE(port->alive());
   EXPECT_EQ(port->wait(10ms, true, nullptr), PortWait::BROKEN);
+}
+
+// The last bytes before the server closes are data like any other: a wait hands them over and
+// only the next one reports the end.
+TEST(NetworkPort, BytesThatCameBeforeTheCloseAreDeliveredFirst) {
+  struct Sink : ReceiveSink {
+    std::string got;
+    void take(uint8_t b) override { got.push_back(static_cast<char>(b)); }
+    size_t room() const override { return 1; }  // a ring with room for one byte at a time
+  } sink;
+  ScriptedConnection* server = nullptr;
+  auto port = open_scripted({}, &server);
+  ASSERT_TRUE(port);
+  server->send_data("C0*");
+  server->close();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(port->wait(10ms, true, nullptr), PortWait::READY) << i;
+    EXPECT_TRUE(port->receive(sink));
+  }
+  EXPECT_EQ(sink.got, "C0*");
+  EXPECT_EQ(port->wait(10ms, true, nullptr), PortWait::BROKEN);
+  EXPECT_FALSE(port->receive(sink));
 }
 
 TEST(NetworkPort, DataGoOutEscapedAndDtrRtsOnlyWhenTheyChange) {
