@@ -18,8 +18,9 @@ endif()
 # Windows 10 and later: the console's VT mode and the newer console and file functions.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
-# The spooler (default printer) for the printer names, SetupAPI for the port list.
-set(TALVEROS_PLATFORM_LIBS winspool setupapi)
+# The spooler (default printer) for the printer names, SetupAPI for the port list, Winsock for
+# the network ports.
+set(TALVEROS_PLATFORM_LIBS winspool setupapi ws2_32)
 
 # Without its entry the program cannot be linked: `talveros` then says why instead of being unknown.
 if(NOT TALVEROS_PROGRAM)

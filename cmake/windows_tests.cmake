@@ -37,6 +37,8 @@ set(TALVEROS_WIN32_TESTS
   src/print/chip_list_forwarder_test.cc
   src/serial/transfer_lines_test.cc
   src/formats/intel_hex_records_test.cc
+  src/serial/telnet_codec_test.cc
+  src/serial/network_port_test.cc
 )
 # The link layer on the in-memory line and the menu tables (which reach every menu and so the
 # link), once the UART layer is in the Windows build.

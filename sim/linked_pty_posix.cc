@@ -49,6 +49,7 @@ bool LinkedPty::open_pty() {
 
 bool LinkedPty::make_link() {
   linked_ = false;
+  if (link_.empty()) return true;  // served another way (fenk-sim --rfc2217)
   struct stat st;
   if (lstat(link_.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {

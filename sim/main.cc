@@ -1,6 +1,7 @@
 // fenk-sim: the simulated FENK on a pseudo-terminal, so that TALVEROS can be tried and tested
 // without the device. `fenk-sim --link COM1` creates a pty, links it as COM1 in the current
-// directory and serves until SIGTERM or SIGINT (the link is removed on the way out).
+// directory and serves until SIGTERM or SIGINT (the link is removed on the way out);
+// `fenk-sim --rfc2217 [ADDR:]PORT` serves the same line as an RFC 2217 server.
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "line_pacer.h"
 #include "linked_pty_posix.h"
 #include "modem_lines_posix.h"
+#include "rfc2217_server_posix.h"
 #include "sim_event_loop_posix.h"
 #include "sim_options.h"
 
@@ -56,7 +58,16 @@ int main(int argc, char** argv) {
   loop.add_control(STDIN_FILENO);
   if (fifo) loop.add_control(fifo->read_fd());
 
-  std::printf("fenk-sim bereit: %s -> %s%s\n", opt.link.c_str(), pty.path().c_str(),
+  std::optional<Rfc2217Server> server;
+  std::string served_at;
+  if (!opt.rfc2217.empty()) {
+    server.emplace(core, loop, pty);
+    if (!server->listen(opt.rfc2217, &served_at)) return 1;
+    loop.add_guest(&*server);
+  }
+  std::string name = opt.link;
+  if (server) name = (name.empty() ? "" : name + ", ") + "rfc2217://" + served_at;
+  std::printf("fenk-sim bereit: %s -> %s%s\n", name.c_str(), pty.path().c_str(),
               opt.baud ? (" (" + std::to_string(opt.baud) + " bit/s)").c_str() : "");
   std::fflush(stdout);
   loop.run(stop_fd);

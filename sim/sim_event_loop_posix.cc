@@ -110,6 +110,8 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
   const size_t first_control = fds_.size();
   for (const ControlSource& c : controls_)
     if (c.open) fds_.push_back({c.input.fd(), POLLIN, 0});
+  const size_t first_guest = fds_.size();
+  if (guest_) guest_->add_fds(fds_);
 
   timespec ts;
   timespec* tp = nullptr;
@@ -132,6 +134,7 @@ bool SimEventLoop::wait(int stop_fd, Clock::time_point now) {
     if (!pc_full_) write_pty();
   }
   if (wake_i > 0 && fds_[wake_i].revents) modem_->drain_wakes();  // the next round sees the lines
+  if (guest_) guest_->serve(fds_.data() + first_guest, fds_.size() - first_guest);
   size_t i = first_control;
   for (ControlSource& c : controls_) {
     if (!c.open) continue;
@@ -231,6 +234,7 @@ void SimEventLoop::handle_control(const std::string& line) {
   }
   cts_changed();
   queue_output(Clock::now());
+  if (guest_) guest_->after_control();
   std::printf("ok %s\n", line.c_str());
   std::fflush(stdout);
 }

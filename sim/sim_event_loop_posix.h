@@ -25,6 +25,17 @@ namespace fenk {
 // the loop ends in order (and the link is removed) however the simulator is stopped.
 int open_stop_signals();
 
+// Something else the loop serves beside the pty (the RFC 2217 server): its descriptors are polled
+// in the loop's one ppoll, and it hears of every control line (a CTS change to report).
+class LoopGuest {
+ public:
+  virtual ~LoopGuest() = default;
+  virtual void add_fds(std::vector<pollfd>& fds) = 0;
+  // The fds it added, with their revents.
+  virtual void serve(const pollfd* fds, size_t n) = 0;
+  virtual void after_control() = 0;
+};
+
 class SimEventLoop {
  public:
   using Clock = LinePacer::Clock;
@@ -36,6 +47,11 @@ class SimEventLoop {
   // The pty has modem lines through this file: CTS is said on it (the FENK then still reads), and
   // nothing is sent to the PC while its DTR or RTS is off.
   void use_modem_lines(ModemLinesFile* lines) { modem_ = lines; }
+  void add_guest(LoopGuest* guest) { guest_ = guest; }
+  // The speed a client set on the line: the pace follows it where the line is paced.
+  void set_line_speed(int baud) {
+    if (pacer_.paced() && baud > 0) pacer_ = LinePacer(baud);
+  }
   // Serves until a signal reads on stop_fd or a control line says "quit".
   void run(int stop_fd);
 
@@ -94,6 +110,7 @@ class SimEventLoop {
   // seen yet); nullopt when none is due.
   std::optional<int> cts_drop_in_;
   void watch_for_cts_drop(uint8_t byte);
+  LoopGuest* guest_ = nullptr;
 };
 
 }  // namespace fenk

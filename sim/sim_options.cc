@@ -41,6 +41,7 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
     const char* v = nullptr;
     if (a == "--link" && (v = value())) o->link = v;
     else if (a == "--control" && (v = value())) o->control = v;
+    else if (a == "--rfc2217" && (v = value())) o->rfc2217 = v;
     else if (a == "--log" && (v = value())) o->log = v;
     else if (a == "--modem-lines" && (v = value())) o->modem_lines = v;
     else if (a == "--ram" && (v = value())) {
@@ -60,14 +61,14 @@ bool parse_sim_options(int argc, const char* const* argv, SimOptions* o) {
       return false;
     }
   }
-  return !o->link.empty();
+  return !o->link.empty() || !o->rfc2217.empty();
 }
 
 void print_sim_usage(std::FILE* to) {
   std::fprintf(to,
                "usage: fenk-sim --link NAME [--ram SIZE[K|M]] [--user-list TYPE,TYPE,...] [--baud N]\n"
                "                [--run-ms N] [--list-end star|lf|crlf] [--control FIFO] [--log FILE]\n"
-               "                [--modem-lines FILE]\n"
+               "                [--modem-lines FILE] [--rfc2217 [ADDR:]PORT]\n"
                "  --link NAME     put a symlink NAME (e.g. COM1) to the simulator's pty here\n"
                "  --ram SIZE      FENK RAM size (default 256K)\n"
                "  --user-list     the user list at start (type names as in the chip list)\n"
@@ -77,7 +78,9 @@ void print_sim_usage(std::FILE* to) {
                "  --control FIFO  read control commands from this named pipe (also from stdin)\n"
                "  --log FILE      append every command line received\n"
                "  --modem-lines FILE  CTS, DTR and RTS shared through FILE with a PC program run\n"
-               "                  with the modem-line shim (tests)\n");
+               "                  with the modem-line shim (tests)\n"
+               "  --rfc2217 [ADDR:]PORT  serve the line as an RFC 2217 server (one client at a\n"
+               "                  time; ADDR 127.0.0.1 unless given; PORT 0: any free port)\n");
 }
 
 }  // namespace fenk

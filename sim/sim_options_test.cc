@@ -89,5 +89,17 @@ TEST(SimOptions, SizesAndRangesAreChecked) {
   EXPECT_FALSE(parse({"--link"}, &o));
 }
 
+TEST(SimOptions, TheRfc2217ServerStandsInForTheLink) {
+  SimOptions o;
+  ASSERT_TRUE(parse({"--rfc2217", "127.0.0.1:0"}, &o));
+  EXPECT_EQ(o.rfc2217, "127.0.0.1:0");
+  EXPECT_TRUE(o.link.empty());
+  SimOptions both;
+  ASSERT_TRUE(parse({"--link", "COM1", "--rfc2217", "4001"}, &both));
+  EXPECT_EQ(both.link, "COM1");
+  EXPECT_EQ(both.rfc2217, "4001");
+  EXPECT_FALSE(parse({"--rfc2217"}, &o));
+}
+
 }  // namespace
 }  // namespace fenk

@@ -20,6 +20,13 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(wine wine64 googletest)
 fi
+# ser2net and pyserial: the network-port tests against peers this project did not write. ser2net's
+# own configuration names /dev/ttyS0 and /dev/ttyS1 (the machine's console here): its service must
+# not start when the package is installed (see below); the tests start ser2net themselves with a
+# configuration of their own.
+if [ "$what" = test ]; then
+  pkgs+=(ser2net python3-serial)
+fi
 # "deb" (and "test"): building the Debian package and checking its man pages.
 if [ "$what" = test ] || [ "$what" = deb ]; then
   pkgs+=(dpkg-dev man-db groff-base gzip)
@@ -33,7 +40,17 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  # No service of a package installed here is started (ser2net's would open /dev/ttyS*): the
+  # Debian way is a policy-rc.d that refuses, kept only for the installation.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy" && chmod 755 "$policy" && own_policy=1
+  fi
+  status=0
+  apt-get install -y -qq "${missing[@]}" >/dev/null || status=$?
+  [ -n "$own_policy" ] && rm -f "$policy"
+  [ "$status" -eq 0 ] || exit "$status"
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

@@ -53,11 +53,13 @@ std::string hex_image() {
 
 // A run's folder: the settings, the file to read, fenk-sim on the pty linked as `link`.
 struct SimulatorRun {
-  explicit SimulatorRun(std::string link = "COM1") : link(std::move(link)) {
+  explicit SimulatorRun(std::string link = "COM1", std::vector<std::string> more = {}) : link(std::move(link)) {
     ParamBlock p = testing::image_round_trip_settings();
     dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
     dir.write_file("IMAGE.HEX", hex_image());
-    sim = std::make_unique<PtySession>(FENK_SIM_BINARY, std::vector<std::string>{"--link", this->link}, dir.path());
+    std::vector<std::string> args{"--link", this->link};
+    args.insert(args.end(), more.begin(), more.end());
+    sim = std::make_unique<PtySession>(FENK_SIM_BINARY, args, dir.path());
   }
   std::string sim_pty() const {
     char target[PATH_MAX];
@@ -197,18 +199,13 @@ TEST_F(WindowsBuildE2E, TheWindowsBuildUnderWineDoesWhatTheLinuxBuildDoes) {
       << "the two builds saved different settings";
 }
 
-// The FENK on COM7 alone, COM1 leading nowhere: only --com1 COM7 reaches it.
-TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
-  SimulatorRun run("COM7");
-  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
-  std::unique_ptr<PtySession> t;
-  start_under_wine(run, {"--com", "7", run.sim_pty()}, {"--com1", "COM7"}, t);
-  if (!t) return;
-  const testing::VtermScreen& screen = t->screen();
-  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(*t, 20s));
+// The remote start reaches the simulator's chip; then the program is quit.
+void reach_the_chip_and_quit(PtySession& t) {
+  const testing::VtermScreen& screen = t.screen();
+  ASSERT_NO_FATAL_FAILURE(wait_for_main_menu(t, 20s));
 
-  t->send("1");
-  ASSERT_TRUE(t->wait_until(
+  t.send("1");
+  ASSERT_TRUE(t.wait_until(
       [](const testing::VtermScreen& v) {
         return (v.contains("Typ-Adressbereich: 00000 - 07FFF") && v.contains("Schaltkreis-Typ:   AM27C256")) ||
                v.contains("REMOTE CONTROL unterbrochen !");
@@ -218,10 +215,35 @@ TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
   ASSERT_FALSE(screen.contains("REMOTE CONTROL unterbrochen !")) << screen.all();
   EXPECT_EQ(screen.text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
 
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "HAUPTMENUE", 20s));
-  ASSERT_NO_FATAL_FAILURE(step(*t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
-  t->send("J");
-  EXPECT_NE(t->wait_exit(30s), -1) << "the program did not end under Wine";
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "HAUPTMENUE", 20s));
+  ASSERT_NO_FATAL_FAILURE(step(t, "\x1b", "Wollen Sie das Programm beenden (J/N) ?", 20s));
+  t.send("J");
+  EXPECT_NE(t.wait_exit(30s), -1) << "the program did not end under Wine";
+}
+
+// The FENK on COM7 alone, COM1 leading nowhere: only --com1 COM7 reaches it.
+TEST_F(WindowsBuildE2E, TheComOptionReachesTheFenkOnCom7) {
+  SimulatorRun run("COM7");
+  ASSERT_TRUE(run.sim->wait_for_text("bereit")) << run.sim->screen().all();
+  std::unique_ptr<PtySession> t;
+  start_under_wine(run, {"--com", "7", run.sim_pty()}, {"--com1", "COM7"}, t);
+  if (!t) return;
+  ASSERT_NO_FATAL_FAILURE(reach_the_chip_and_quit(*t));
+}
+
+// The FENK over the network (Winsock): fenk-sim --rfc2217 on a free loopback port, no COM port
+// mapped at all.
+TEST_F(WindowsBuildE2E, ANetworkPortReachesTheFenkThroughWinsock) {
+  SimulatorRun run("FENK", {"--rfc2217", "127.0.0.1:0"});
+  ASSERT_TRUE(run.sim->wait_for_text(" -> ")) << run.sim->screen().all();
+  std::string all = run.sim->output();
+  size_t at = all.find("rfc2217://");
+  ASSERT_NE(at, std::string::npos) << all;
+  std::string name = all.substr(at, all.find(' ', at) - at);
+  std::unique_ptr<PtySession> t;
+  start_under_wine(run, {}, {"--com1", name}, t);
+  if (!t) return;
+  ASSERT_NO_FATAL_FAILURE(reach_the_chip_and_quit(*t));
 }
 
 // talveros.exe --batch as a build on Windows calls it: the image into the FENK RAM and onto the

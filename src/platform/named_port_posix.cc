@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "platform/system_console_posix.h"
+#include "platform/serial_port_posix.h"
+#include "serial/network_port.h"
 
 namespace talveros {
 
 std::string named_port_problem(const std::string& name, const char* consoles_file) {
+  if (is_network_port_name(name)) return network_port_name_problem(name);
   struct stat st;
   if (stat(name.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return "Die Schnittstelle " + name + " gibt es nicht.";
@@ -34,7 +37,8 @@ std::string port_rules_text() {
          "  --com2, COM2 oder /dev/ttyS1. PORT ist ein Geraetename wie /dev/ttyUSB0 oder\n"
          "  /dev/serial/by-id/... (siehe --list-ports). Die Systemkonsole (/dev/console,\n"
          "  die Geraete in /proc/consoles, unter welchem Namen auch immer) und das eigene\n"
-         "  Terminal (/dev/tty) werden nie geoeffnet.\n";
+         "  Terminal (/dev/tty) werden nie geoeffnet. rfc2217://RECHNER:PORT ist eine\n"
+         "  Netz-Schnittstelle (RFC 2217, z. B. ser2net), auch als Ziel des Links COM1.\n";
 }
 
 }  // namespace talveros

@@ -6,6 +6,7 @@
 
 #include "platform/named_port.h"
 #include "platform/text_win32.h"
+#include "serial/network_port.h"
 
 namespace talveros {
 namespace {
@@ -44,6 +45,7 @@ std::string serial_device_path(int com_port, const PortNames& names) {
 }
 
 std::string named_port_problem(const std::string& name) {
+  if (is_network_port_name(name)) return network_port_name_problem(name);
   std::optional<std::string> device = dos_port_name(name);
   if (!device) return name + " ist keine serielle Schnittstelle (Namen wie COM7).";
   // The device is looked up in the system's list of DOS devices; it is not opened.
@@ -60,7 +62,8 @@ std::string port_rules_text() {
   return "Schnittstellen:\n"
          "  COM1 ist die mit --com1 genannte Schnittstelle, sonst \\\\.\\COM1; COM2 ebenso\n"
          "  --com2 oder \\\\.\\COM2. PORT ist ein Name wie COM7 (siehe --list-ports oder den\n"
-         "  Geraete-Manager) oder ein Geraetepfad wie \\\\.\\COM7.\n";
+         "  Geraete-Manager) oder ein Geraetepfad wie \\\\.\\COM7, oder rfc2217://RECHNER:PORT,\n"
+         "  eine Netz-Schnittstelle (RFC 2217, z. B. ser2net).\n";
 }
 
 }  // namespace talveros

@@ -16,9 +16,11 @@
 #include <sstream>
 
 #include "platform/fd_wake_posix.h"
+#include "platform/net_connector.h"
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
 #include "serial/break_reason.h"
+#include "serial/network_port.h"
 
 namespace talveros {
 namespace {
@@ -276,7 +278,15 @@ std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* r
 }
 
 std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
-  return std::make_unique<PosixSerialOpener>(std::move(names));
+  // A network port stands where a device name can: --com1 rfc2217://bench:4001, or the COM1
+  // entry as a symlink whose text is such a name (ln -s rfc2217://bench:4001 COM1).
+  auto name_of = [names](int com_port) -> std::string {
+    if (!names.of(com_port).empty()) return names.of(com_port);
+    char target[PATH_MAX];
+    ssize_t len = readlink(com_port == 1 ? "COM1" : "COM2", target, sizeof target - 1);
+    return len > 0 ? std::string(target, static_cast<size_t>(len)) : std::string();
+  };
+  return std::make_unique<PortOpener>(std::make_unique<PosixSerialOpener>(names), name_of, system_net_connector());
 }
 
 std::string serial_port_path(int com_port, const PortNames& names) {

@@ -7,11 +7,13 @@
 
 #include "platform/comm_calls_win32.h"
 #include "platform/named_port_win32.h"
+#include "platform/net_connector.h"
 #include "platform/overlapped_wait_win32.h"
 #include "platform/serial_opener.h"
 #include "platform/serial_port_limits.h"
 #include "platform/text_win32.h"
 #include "serial/break_reason.h"
+#include "serial/network_port.h"
 
 namespace talveros {
 namespace {
@@ -372,7 +374,9 @@ std::unique_ptr<SerialPort> Win32SerialOpener::open(int com_port, std::string* r
 }
 
 std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
-  return std::make_unique<Win32SerialOpener>(std::move(names));
+  // A network port stands where a port name can: --com1 rfc2217://bench:4001.
+  auto name_of = [names](int com_port) { return names.of(com_port); };
+  return std::make_unique<PortOpener>(std::make_unique<Win32SerialOpener>(names), name_of, system_net_connector());
 }
 
 }  // namespace talveros

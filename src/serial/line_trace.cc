@@ -142,6 +142,7 @@ void LineTrace::port_closed(const std::string& com, const std::string& why) {
   event("close", why.empty() ? com : com + ": " + why);
 }
 
+void LineTrace::port_event(const std::string& text) { event("net", text); }
 void LineTrace::speed_set(int baud) { event("speed", std::to_string(baud) + " Bd 7N1"); }
 void LineTrace::sent(const uint8_t* data, size_t n) { bytes(Direction::SEND, data, n); }
 void LineTrace::received(const uint8_t* data, size_t n) { bytes(Direction::RECV, data, n); }

@@ -57,6 +57,8 @@ class LineTrace {
   void port_open_failed(const std::string& com, const std::string& reason);
   // why: empty for a close the program chose, else the reason the device failed.
   void port_closed(const std::string& com, const std::string& why = "");
+  // Something the port tells besides the bytes (a network port's connection and its server).
+  void port_event(const std::string& text);
   // The port's speed set anew while it stays open.
   void speed_set(int baud);
   void sent(const uint8_t* data, size_t n);

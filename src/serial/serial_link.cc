@@ -106,6 +106,8 @@ void SerialLink::forget_port_state() {
 
 bool SerialLink::set_up(int baud) {
   if (port_ && open_com_ != selected_com_) close();
+  // A port that went away while nobody used it (a network server that closed) is opened afresh.
+  if (port_ && !port_->alive()) close_port("Verbindung zum FENK getrennt (" + port_->name() + ")");
   const int speed = serial_speed_for(baud);  // what the port runs at, whatever the setting holds
   if (!port_) {
     std::string reason;
@@ -122,6 +124,7 @@ bool SerialLink::set_up(int baud) {
       trace_->port_opened(com_name(open_com_), port_->name(), speed);
       trace_->dtr_rts(port_->dtr_rts());
     }
+    port_->report_events_to(this);
   } else if (trace_ && speed != speed_) {
     trace_->speed_set(speed);
   }
@@ -139,11 +142,17 @@ bool SerialLink::set_up(int baud) {
 void SerialLink::close() { close_port(""); }
 
 void SerialLink::close_port(const std::string& why) {
-  if (port_ && trace_) trace_->port_closed(com_name(open_com_), why);
-  port_.reset();
+  if (port_) {
+    port_.reset();  // a network port tells its end as it goes, before the close
+    if (trace_) trace_->port_closed(com_name(open_com_), why);
+  }
   unsent_.clear();  // it never reaches a device that is gone; a reopened one starts afresh
   open_com_ = 0;
   installed_ = false;
+}
+
+void SerialLink::port_event(const std::string& text) {
+  if (trace_) trace_->port_event(text);
 }
 
 SerialClock::time_point SerialLink::now() { return port_ ? port_->now() : SerialClock::now(); }
@@ -327,8 +336,11 @@ LinkRead SerialLink::pause_until(const LinkWait& wait) {
 }
 
 LinkSend SerialLink::wait_for_cts(const LinkWait& wait) {
+  // The trace names the time really waited, the report delay of a late-telling port included.
+  LinkWait waited = wait;
+  if (port_ && wait.limit != NO_LIMIT) waited.limit += port_->cts_report_delay();
   LinkSend s = wait_on_cts(wait);
-  trace_wait_end(s == LinkSend::NO_CTS, s == LinkSend::KEY, wait);
+  trace_wait_end(s == LinkSend::NO_CTS, s == LinkSend::KEY, waited);
   return s;
 }
 
@@ -410,7 +422,9 @@ LinkSend SerialLink::wait_on_cts(const LinkWait& wait) {
   KeyWatch* watch = watch_of(wait);
   bool keys_rest = false;
   if (!port_) return LinkSend::BROKEN;
-  const auto deadline = deadline_of(wait);
+  // A port that learns of CTS changes late gets that much more time.
+  auto deadline = deadline_of(wait);
+  if (wait.limit != NO_LIMIT) deadline += port_->cts_report_delay();
   for (;;) {
     if (!port_) return LinkSend::BROKEN;
     if (!keys_rest && key_gives_up(watch, wait.keys)) return LinkSend::KEY;

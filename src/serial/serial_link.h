@@ -75,7 +75,7 @@ enum class LinkSend {
 
 class LineTrace;
 
-class SerialLink {
+class SerialLink : private PortEvents {
  public:
   SerialLink();
   ~SerialLink();
@@ -157,6 +157,7 @@ class SerialLink {
   // The outcome of a wait into the trace.
   void trace_wait_end(bool timed_out, bool key, const LinkWait& wait);
   void apply_dtr_rts(bool on);
+  void port_event(const std::string& text) override;
   void close_port(const std::string& why);
   // Forgets what belonged to the port before: its output pacing and stuck mark, the stream and
   // the ring. A new port (another device, another clock) starts from nothing.

@@ -33,6 +33,14 @@ enum class PortWrite {
   BROKEN,   // the device is gone
 };
 
+// Where a port tells what happens besides the bytes (a network port's connect, the settings its
+// server confirmed, modem-state notices, the close): the link hands them to the trace.
+class PortEvents {
+ public:
+  virtual ~PortEvents() = default;
+  virtual void port_event(const std::string& text) = 0;
+};
+
 // Takes received bytes one at a time, so that a receiver may change DTR/RTS between two of them.
 class ReceiveSink {
  public:
@@ -79,6 +87,15 @@ class SerialPort {
   virtual std::string name() const = 0;
   // The port's notion of time: the steady clock, or a virtual one for the in-memory device.
   virtual SerialClock::time_point now() = 0;
+
+  // False once the port knows it is gone (a network connection the server closed while nobody
+  // waited): the link then opens it afresh instead of using it.
+  virtual bool alive() { return true; }
+  // How late the port may learn of a CTS change (a network server that polls its lines); a
+  // CTS wait allows that much more than its limit.
+  virtual Millis cts_report_delay() { return Millis(0); }
+  // Where the port's events go from now on (nullptr: nowhere).
+  virtual void report_events_to(PortEvents*) {}
 };
 
 // Opens the port a com_port value names. Start-up hands the system's opener to the link; tests
