@@ -153,6 +153,10 @@ class NetworkPort final : public SerialPort {
   std::string name() const override { return name_; }
   SerialClock::time_point now() override { return SerialClock::now(); }
 
+  // A configure that failed on a connection the server closed or that stalled: gone, as a pulled
+  // adapter is.
+  bool gone() override { return !alive(); }
+
   bool alive() override {
     pump();
     forward_notes();

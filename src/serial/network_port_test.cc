@@ -193,6 +193,7 @@ class LateCtsPort final : public SerialPort {
  public:
   explicit LateCtsPort(std::unique_ptr<SerialPort> line) : line_(std::move(line)) {}
   bool configure(int baud) override { return line_->configure(baud); }
+  bool gone() override { return line_->gone(); }
   void set_dtr_rts(bool on) override { line_->set_dtr_rts(on); }
   bool dtr_rts() const override { return line_->dtr_rts(); }
   bool cts() override { return line_->cts(); }
