@@ -25,26 +25,27 @@ void put_at(int col, int row, std::string_view text) {
 
 }  // namespace
 
-void goto_xy(int col, int row) { console().printf("\x1b[%d;%dH", row, col); }
-void set_reverse() { console().put("\x1b[7m"); }
-void set_bold() { console().put("\x1b[1m"); }
-void set_normal() { console().put("\x1b[0m"); }
-void hide_cursor() { console().put("\x1b[?25l"); }
-void show_cursor() { console().put("\x1b[?25h"); }
+void goto_xy(int col, int row) { console().move_to(col, row); }
+void set_reverse() { console().set_attributes(console().attributes() | CELL_REVERSE); }
+void set_bold() { console().set_attributes(console().attributes() | CELL_BOLD); }
+void set_normal() { console().set_attributes(0); }
+void hide_cursor() { console().show_cursor(false); }
+void show_cursor() { console().show_cursor(true); }
 
 void draw_left_arrow() {
   Console& c = console();
   uint8_t before = c.attributes();
-  if (!(before & 2)) c.put("\x1b[7m");
+  c.set_attributes(before | CELL_REVERSE);
   c.put_glyph(0x1B);
-  if (!(before & 2)) c.put(before & 1 ? "\x1b[0m\x1b[1m" : "\x1b[0m");
+  c.set_attributes(before);
 }
 
 void clear_row(int row) {
   Console& c = console();
-  c.printf("\x1b[%d;1H\x1b[K", row);
+  c.move_to(1, row);
+  c.clear_to_end_of_row();
   c.put_char(BOX_VERTICAL);
-  c.printf("\x1b[%d;79H", row);
+  c.move_to(79, row);
   c.put_char(BOX_VERTICAL);
   c.flush();
 }
@@ -57,7 +58,7 @@ void paint_divider(int row) {
 
 void paint_frame() {
   Console& c = console();
-  c.put("\x1b[2J");
+  c.clear_screen();
   border(BOX_TOP_LEFT, BOX_TOP_RIGHT);
   clear_row(2);
   paint_divider(3);
@@ -240,7 +241,7 @@ void paint_banner() {
 
 void beep(const ParamBlock& p) {
   if (p.beep_on == 0) return;
-  console().put("\a");
+  console().bell();
   console().flush();
 }
 

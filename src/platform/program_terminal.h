@@ -1,6 +1,6 @@
 // What the program entry needs of the terminal it runs in, on every platform: whether there is
 // one, the terminal switched into the program's mode (a POSIX tty in raw mode, or the Windows
-// console with key events and VT output), putting it back, and the last words of an exit handler.
+// console with key events, drawn through its cell functions), putting it back, and the last words of an exit handler.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ namespace talveros {
 bool has_program_terminal();
 
 // Switches the terminal into the program's mode; the terminal is put back when the object goes.
-// nullptr when the terminal cannot be put into that mode (a Windows console without VT output).
+// nullptr when the terminal cannot be put into that mode (a Windows console whose screen buffer
+// cannot be read).
 std::unique_ptr<Terminal> open_program_terminal();
 
 // Puts the terminal back as it was before open_program_terminal, if that changed it. Idempotent;

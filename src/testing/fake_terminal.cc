@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/console.h"
+
 namespace talveros::testing {
 
 void FakeTerminal::type(std::string_view text) {
@@ -27,7 +29,13 @@ std::string FakeTerminal::take_output() {
   return out;
 }
 
+int64_t FakeTerminal::clock_ms() const {
+  if (!clock_held_) clock_ms_ += UPDATE_INTERVAL_MS;
+  return clock_ms_;
+}
+
 void FakeTerminal::write(std::string_view bytes) {
+  ++writes_;
   output_.append(bytes);
   screen_.feed(bytes);
 }

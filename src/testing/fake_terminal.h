@@ -2,6 +2,8 @@
 // A scripted key is "pressed" when the program waits for one; keys given as type-ahead are
 // already waiting (input_pending), as keys typed while the program was busy.
 // When the script is used up, the next wait throws ScriptEnded, which ends the dialogue under test.
+// Its clock moves on by the console's update interval at every reading, so that every flush of the
+// program reaches the screen at once, unless a test holds the clock and moves it itself.
 #pragma once
 
 #include <deque>
@@ -65,6 +67,13 @@ class FakeTerminal final : public Terminal {
 
   void set_size(int rows, int cols);
 
+  // The clock stands still from now on; advance_clock moves it.
+  void hold_clock() { clock_held_ = true; }
+  void advance_clock(int64_t ms) { clock_ms_ += ms; }
+  int64_t clock_ms() const override;
+  // Writes that reached the terminal so far.
+  size_t writes() const { return writes_; }
+
   VtermScreen& screen() { return screen_; }
   const std::string& output() const { return output_; }
   // Output since the last call (bytes a step wrote).
@@ -89,6 +98,9 @@ class FakeTerminal final : public Terminal {
   std::deque<Key> script_;
   std::string output_;
   size_t taken_ = 0;
+  size_t writes_ = 0;
+  mutable int64_t clock_ms_ = 0;
+  bool clock_held_ = false;
 };
 
 }  // namespace talveros::testing
