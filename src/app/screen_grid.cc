@@ -21,7 +21,7 @@ void ScreenGrid::put(char32_t ch) {
   if (col_ >= COLS) return;
   cells_[row_][col_] = Cell{ch, attr_};
   written_[row_].set(static_cast<size_t>(col_));
-  rows_touched_.set(static_cast<size_t>(row_));
+  touch(row_);
   ++col_;
 }
 
@@ -39,7 +39,7 @@ void ScreenGrid::clear_to_end_of_row() {
     written_[row_].reset(static_cast<size_t>(c));
   }
   cleared_from_[row_] = std::min(cleared_from_[row_], col_);
-  rows_touched_.set(static_cast<size_t>(row_));
+  touch(row_);
 }
 
 bool ScreenGrid::changed() const {
@@ -96,8 +96,13 @@ void ScreenGrid::send_all(CellSink& sink) const {
 
 void ScreenGrid::send_written(CellSink& sink) const {
   if (screen_cleared_) sink.clear_screen();
-  for (int r = 0; r < ROWS; ++r) {
-    if (!rows_touched_.test(static_cast<size_t>(r))) continue;
+  std::array<int, ROWS> order;
+  int count = 0;
+  for (int r = 0; r < ROWS; ++r)
+    if (rows_touched_.test(static_cast<size_t>(r))) order[count++] = r;
+  std::sort(order.begin(), order.begin() + count, [&](int a, int b) { return last_touch_[a] < last_touch_[b]; });
+  for (int i = 0; i < count; ++i) {
+    int r = order[i];
     if (cleared_from_[r] < COLS) sink.clear_row_from(r, cleared_from_[r]);
     const auto& written = written_[r];
     int end = last_column(r);

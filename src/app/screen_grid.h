@@ -63,6 +63,10 @@ class ScreenGrid {
   void send_all(CellSink& sink) const;
   void send_written(CellSink& sink) const;
   void forget_writes();
+  void touch(int row) {
+    rows_touched_.set(static_cast<size_t>(row));
+    last_touch_[row] = ++touches_;
+  }
 
   std::array<std::array<Cell, COLS>, ROWS> cells_{};
   int row_ = 0, col_ = 0;
@@ -74,6 +78,11 @@ class ScreenGrid {
   std::array<std::bitset<COLS>, ROWS> written_{};
   std::array<int, ROWS> cleared_from_{};  // COLS: the row was not cleared
   std::bitset<ROWS> rows_touched_;
+  // When each row was last touched: a frame sends the rows in that order, so that the picture
+  // grows on the terminal as it was painted (the status before the message painted after it),
+  // also for a reader that sees the frame in pieces.
+  std::array<uint32_t, ROWS> last_touch_{};
+  uint32_t touches_ = 0;
   bool screen_cleared_ = false;
   bool lost_ = false;
 
