@@ -114,23 +114,33 @@ void paint_menu(const MenuScreen& screen) {
   paint_menu_over(screen);
 }
 
-void paint_buffer_status(const ParamBlock& p) {
+namespace {
+
+// The working range and its length on the status rows, with the file names beside them where the
+// status shows them.
+void paint_working_range(const ParamBlock& p, bool with_files) {
   Console& c = console();
   clear_row(23);
   clear_row(24);
   put_at(3, 23, "Puffer:");
-  put_at(40, 23, "Input :");
+  if (with_files) put_at(40, 23, "Input :");
   put_at(3, 24, "Laenge:");
-  put_at(40, 24, "Output:");
+  if (with_files) put_at(40, 24, "Output:");
   set_bold();
-  c.printf("\x1b[23;11H%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
-  c.put("\x1b[23;48H");
-  c.put(padded_name(field_text(p.input_file), 0));
-  c.printf("\x1b[24;19H%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
-  c.put("\x1b[24;48H");
-  c.put(padded_name(field_text(p.output_file), 0));
-  c.put("\x1b[0m");
-  c.flush();
+  goto_xy(11, 23);
+  c.printf("%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
+  if (with_files) put_at(48, 23, padded_name(field_text(p.input_file), 0));
+  goto_xy(19, 24);
+  c.printf("%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
+  if (with_files) put_at(48, 24, padded_name(field_text(p.output_file), 0));
+  set_normal();
+}
+
+}  // namespace
+
+void paint_buffer_status(const ParamBlock& p) {
+  paint_working_range(p, true);
+  console().flush();
 }
 
 void paint_chip_status_labels(const ParamBlock&) {
@@ -149,14 +159,7 @@ void paint_split_labels(const ParamBlock&) {
 
 void paint_bitops_status(const ParamBlock& p) {
   Console& c = console();
-  clear_row(23);
-  clear_row(24);
-  put_at(3, 23, "Puffer:");
-  put_at(3, 24, "Laenge:");
-  set_bold();
-  c.printf("\x1b[23;11H%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
-  c.printf("\x1b[24;19H%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
-  c.put("\x1b[0m");
+  paint_working_range(p, false);
   goto_xy(28, 23);
   c.put("\x1b[7mF1\x1b[0m = COPY  \x1b[7mF2\x1b[0m = ADD  \x1b[7mF3\x1b[0m = SHL  "
         "\x1b[7mF4\x1b[0m = OR   \x1b[7mF5\x1b[0m  = XOR");

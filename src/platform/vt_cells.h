@@ -16,11 +16,11 @@ class VtCells final : public CellSink {
  public:
   explicit VtCells(Terminal& terminal) : terminal_(terminal) {}
 
-  void write_run(int row, int col, std::u16string_view text, uint8_t attr) override;
-  void clear_screen() override;
-  void clear_row_from(int row, int col) override;
   void move_cursor(int row, int col) override;
   void show_cursor(bool visible) override;
+  void write_run(int row, int col, std::u16string_view text, uint8_t attr) override;
+  void clear_row_from(int row, int col) override;
+  void clear_screen() override;
   void bell() override;
   void end_frame() override;
 
