@@ -29,8 +29,11 @@ std::string FakeTerminal::take_output() {
   return out;
 }
 
+FakeTerminal::FakeTerminal(int rows, int cols)
+    : screen_(rows, cols), size_{rows, cols}, clock_step_ms_(UPDATE_INTERVAL_MS) {}
+
 int64_t FakeTerminal::clock_ms() const {
-  if (!clock_held_) clock_ms_ += UPDATE_INTERVAL_MS;
+  clock_ms_ += clock_step_ms_;
   return clock_ms_;
 }
 

@@ -3,7 +3,7 @@
 // already waiting (input_pending), as keys typed while the program was busy.
 // When the script is used up, the next wait throws ScriptEnded, which ends the dialogue under test.
 // Its clock moves on by the console's update interval at every reading, so that every flush of the
-// program reaches the screen at once, unless a test holds the clock and moves it itself.
+// program reaches the screen at once, unless a test sets another pace.
 #pragma once
 
 #include <deque>
@@ -49,7 +49,7 @@ inline constexpr std::string_view F10 = "\x1b[21~";
 
 class FakeTerminal final : public Terminal {
  public:
-  explicit FakeTerminal(int rows = 25, int cols = 80) : screen_(rows, cols), size_{rows, cols} {}
+  explicit FakeTerminal(int rows = 25, int cols = 80);
 
   // One key press (one byte sequence); several keys in one string arrive together (a paste).
   void press(std::string_view sequence) { script_.push_back({std::string(sequence), false, {}}); }
@@ -67,8 +67,9 @@ class FakeTerminal final : public Terminal {
 
   void set_size(int rows, int cols);
 
-  // The clock stands still from now on; advance_clock moves it.
-  void hold_clock() { clock_held_ = true; }
+  // How far the clock moves at each reading (the console's update interval unless set); 0 holds
+  // it, and advance_clock moves it.
+  void set_clock_step(int64_t ms) { clock_step_ms_ = ms; }
   void advance_clock(int64_t ms) { clock_ms_ += ms; }
   int64_t clock_ms() const override;
   // Writes that reached the terminal so far.
@@ -100,7 +101,7 @@ class FakeTerminal final : public Terminal {
   size_t taken_ = 0;
   size_t writes_ = 0;
   mutable int64_t clock_ms_ = 0;
-  bool clock_held_ = false;
+  int64_t clock_step_ms_;
 };
 
 }  // namespace talveros::testing
