@@ -10,6 +10,32 @@ namespace {
 // cheaper than the cursor placement a new run would need.
 constexpr int MERGED_GAP = 4;
 
+// The end of what is drawn of a row: the last cell of the last row never is, as a terminal would
+// scroll the picture up.
+int last_column(int row) { return row == ScreenGrid::ROWS - 1 ? ScreenGrid::COLS - 1 : ScreenGrid::COLS; }
+
+// Calls send(from, to) for each stretch of the columns [0, end) that marked picks, a gap of at
+// most MERGED_GAP unpicked columns inside a stretch.
+template <typename Marked, typename Send>
+void for_each_stretch(int end, Marked marked, Send send) {
+  int c = 0;
+  while (c < end) {
+    if (!marked(c)) {
+      ++c;
+      continue;
+    }
+    int start = c, last = c;
+    for (; c < end; ++c) {
+      if (marked(c))
+        last = c;
+      else if (c - last > MERGED_GAP)
+        break;
+    }
+    send(start, last + 1);
+    c = last + 1;
+  }
+}
+
 }  // namespace
 
 void ScreenGrid::move_to(int row, int col) {
@@ -67,30 +93,12 @@ void ScreenGrid::send_cells(CellSink& sink, int row, int from, int to) const {
   }
 }
 
-// The last cell of the last row is never drawn: a terminal would scroll the picture up.
-static int last_column(int row) { return row == ScreenGrid::ROWS - 1 ? ScreenGrid::COLS - 1 : ScreenGrid::COLS; }
-
 void ScreenGrid::send_all(CellSink& sink) const {
   sink.clear_screen();
   for (int r = 0; r < ROWS; ++r) {
-    int end = last_column(r);
-    int c = 0;
-    while (c < end) {
-      if (cells_[r][c] == Cell{}) {
-        ++c;
-        continue;
-      }
-      int start = c, last = c;
-      for (; c < end; ++c) {
-        if (cells_[r][c] == Cell{}) {
-          if (c - last > MERGED_GAP) break;
-        } else {
-          last = c;
-        }
-      }
-      send_cells(sink, r, start, last + 1);
-      c = last + 1;
-    }
+    for_each_stretch(
+        last_column(r), [&](int c) { return !(cells_[r][c] == Cell{}); },
+        [&](int from, int to) { send_cells(sink, r, from, to); });
   }
 }
 
@@ -104,25 +112,9 @@ void ScreenGrid::send_written(CellSink& sink) const {
   for (int i = 0; i < count; ++i) {
     int r = order[i];
     if (cleared_from_[r] < COLS) sink.clear_row_from(r, cleared_from_[r]);
-    const auto& written = written_[r];
-    int end = last_column(r);
-    int c = 0;
-    while (c < end) {
-      if (!written.test(static_cast<size_t>(c))) {
-        ++c;
-        continue;
-      }
-      int start = c, last = c;
-      for (; c < end; ++c) {
-        if (!written.test(static_cast<size_t>(c))) {
-          if (c - last > MERGED_GAP) break;
-        } else {
-          last = c;
-        }
-      }
-      send_cells(sink, r, start, last + 1);
-      c = last + 1;
-    }
+    for_each_stretch(
+        last_column(r), [&](int c) { return written_[r].test(static_cast<size_t>(c)); },
+        [&](int from, int to) { send_cells(sink, r, from, to); });
   }
 }
 

@@ -24,6 +24,8 @@ class ScreenGrid {
   static constexpr int ROWS = 25;
   static constexpr int COLS = 80;
 
+  ScreenGrid() { cleared_from_.fill(COLS); }
+
   // Rows and columns count from 0; places outside the picture are clamped to its edge.
   void move_to(int row, int col);
   // The character at the cursor with the attributes in effect; the cursor moves one column right.
@@ -89,9 +91,6 @@ class ScreenGrid {
   // What the terminal shows of the cursor; -1: not known yet.
   int sent_row_ = -1, sent_col_ = -1;
   bool sent_visible_ = true;
-
- public:
-  ScreenGrid() { cleared_from_.fill(COLS); }
 };
 
 }  // namespace talveros
