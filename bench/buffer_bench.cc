@@ -98,11 +98,12 @@ void editor_keys(benchmark::State& state, KeyCode forth, KeyCode back, int16_t f
   s.p.edit_cursor = 0x1088;
   s.p.edit_format = format;
   display_menu(editor_menu, s.p);
-  s.console.flush();
+  s.console.update_now();
   uint64_t before = s.console.bytes_written();
   uint64_t keys = 0;
   for (auto _ : state) {
     menu_key(editor_menu, keys++ % 2 ? back : forth, s.p);
+    s.console.update_now();  // as the wait for the next key does
   }
   state.counters["bytes_per_key"] =
       static_cast<double>(s.console.bytes_written() - before) / static_cast<double>(keys);

@@ -33,6 +33,8 @@ set(TALVEROS_WIN32_TESTS
   src/platform/key_decoder_test.cc
   src/platform/console_keys_test.cc
   src/platform/console_cells_test.cc
+  src/platform/vt_cells_test.cc
+  src/app/screen_grid_test.cc
   src/platform/port_listing_test.cc
   src/print/chip_list_forwarder_test.cc
   src/serial/transfer_lines_test.cc

@@ -42,8 +42,8 @@ void on_terminate(int) {
   using namespace talveros;
   serial_link().use_opener(nullptr);  // closes the port
   int save_error = settings_loaded() ? shut_down(g_params) : 0;
-  console().put("\x1b[2J");
-  console().flush();
+  console().clear_screen();
+  console().update_now();
   restore_terminal();
   std::fputs(kClosing, stdout);
   std::fflush(stdout);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "formats/intel_hex_menu.h"
+#include "formats/intel_hex_records.h"
 #include "testing/fake_terminal.h"
+#include "testing/screen_test.h"
 
 namespace talveros {
 namespace {
@@ -140,12 +145,54 @@ TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
   term.check([&] { term.set_size(10, 40); });  // the notice follows the size (and wraps in a narrow window)
   term.press("x");
   term.check([&] {
-    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein (40 x 10): TALVEROS braucht 80 x 25 Zeichen.");
+    // The program wraps the notice at the window's width, as the terminal would.
+    EXPECT_EQ(screen.row(1), "Das Terminalfenster ist zu klein (40 x 1");
+    EXPECT_EQ(screen.row(2), "0): TALVEROS braucht 80 x 25 Zeichen.");
   });
   term.press(testing::keys::ESC);
   term.press("J");
   EXPECT_THROW(con.read_key(), Quit);
   EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace talveros
+
+namespace talveros {
+namespace {
+
+class ConsoleUpdates : public testing::ScreenTest {};
+
+// A 512 KiB Intel-Hex read with its progress address: painted 2048 times, it reaches the
+// terminal as the few values the update interval lets through, rising, and the picture at the
+// key wait is the finished one. The clock moves 1 ms per look, so every 40th paint is sent.
+TEST_F(ConsoleUpdates, ALongReadSendsTheProgressAddressAFewTimes) {
+  std::string file;
+  char record[64];
+  uint8_t data[16] = {};
+  for (uint32_t a = 0; a < 0x80000; a += 16) {
+    if (a % 0x10000 == 0) file.append(record, encode_intel_hex_segment(record, static_cast<uint16_t>(a >> 4))) += "\r\n";
+    file.append(record, encode_intel_hex_record(record, 0, static_cast<uint16_t>(a), data, 16)) += "\r\n";
+  }
+  dir.write_file("BIG.HEX", file + INTEL_HEX_END_RECORD + "\r\n");
+  start();
+  set_field_text(p.input_file, "BIG.HEX");
+  p.intel_offset = 0;
+  term().take_output();
+  term().set_clock_step(1);
+  read_intel_hex(p);
+  console().update_now();  // as the key wait after it does
+  std::string out = term().take_output();
+
+  EXPECT_LE(out.size(), 2048u);
+  std::vector<unsigned long> shown;
+  const std::string at = "\x1b[21;16H";
+  for (size_t i = out.find(at); i != std::string::npos; i = out.find(at, i + 1))
+    shown.push_back(std::stoul(out.substr(i + at.size(), 5), nullptr, 16));
+  EXPECT_GE(shown.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end()) << "each update a new value";
+  EXPECT_EQ(message(), "Einlesen beendet.");
 }
 
 }  // namespace

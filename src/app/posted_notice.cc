@@ -23,7 +23,7 @@ std::string take_posted_notice() {
 bool show_posted_notice() {
   if (posted().empty()) return false;
   // The menu waits for its key where it put the cursor (a prompt, a field): it goes back there.
-  int row = console().shadow().cursor_row(), col = console().shadow().cursor_col();
+  int row = console().cursor_row(), col = console().cursor_col();
   show_message(posted());
   posted().clear();
   goto_xy(col, row);

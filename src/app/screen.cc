@@ -25,26 +25,27 @@ void put_at(int col, int row, std::string_view text) {
 
 }  // namespace
 
-void goto_xy(int col, int row) { console().printf("\x1b[%d;%dH", row, col); }
-void set_reverse() { console().put("\x1b[7m"); }
-void set_bold() { console().put("\x1b[1m"); }
-void set_normal() { console().put("\x1b[0m"); }
-void hide_cursor() { console().put("\x1b[?25l"); }
-void show_cursor() { console().put("\x1b[?25h"); }
+void goto_xy(int col, int row) { console().move_to(col, row); }
+void set_reverse() { console().set_attributes(console().attributes() | CELL_REVERSE); }
+void set_bold() { console().set_attributes(console().attributes() | CELL_BOLD); }
+void set_normal() { console().set_attributes(0); }
+void hide_cursor() { console().show_cursor(false); }
+void show_cursor() { console().show_cursor(true); }
 
 void draw_left_arrow() {
   Console& c = console();
   uint8_t before = c.attributes();
-  if (!(before & 2)) c.put("\x1b[7m");
+  c.set_attributes(before | CELL_REVERSE);
   c.put_glyph(0x1B);
-  if (!(before & 2)) c.put(before & 1 ? "\x1b[0m\x1b[1m" : "\x1b[0m");
+  c.set_attributes(before);
 }
 
 void clear_row(int row) {
   Console& c = console();
-  c.printf("\x1b[%d;1H\x1b[K", row);
+  c.move_to(1, row);
+  c.clear_to_end_of_row();
   c.put_char(BOX_VERTICAL);
-  c.printf("\x1b[%d;79H", row);
+  c.move_to(79, row);
   c.put_char(BOX_VERTICAL);
   c.flush();
 }
@@ -57,7 +58,7 @@ void paint_divider(int row) {
 
 void paint_frame() {
   Console& c = console();
-  c.put("\x1b[2J");
+  c.clear_screen();
   border(BOX_TOP_LEFT, BOX_TOP_RIGHT);
   clear_row(2);
   paint_divider(3);
@@ -113,23 +114,33 @@ void paint_menu(const MenuScreen& screen) {
   paint_menu_over(screen);
 }
 
-void paint_buffer_status(const ParamBlock& p) {
+namespace {
+
+// The working range and its length on the status rows, with the file names beside them where the
+// status shows them.
+void paint_working_range(const ParamBlock& p, bool with_files) {
   Console& c = console();
   clear_row(23);
   clear_row(24);
   put_at(3, 23, "Puffer:");
-  put_at(40, 23, "Input :");
+  if (with_files) put_at(40, 23, "Input :");
   put_at(3, 24, "Laenge:");
-  put_at(40, 24, "Output:");
+  if (with_files) put_at(40, 24, "Output:");
   set_bold();
-  c.printf("\x1b[23;11H%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
-  c.put("\x1b[23;48H");
-  c.put(padded_name(field_text(p.input_file), 0));
-  c.printf("\x1b[24;19H%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
-  c.put("\x1b[24;48H");
-  c.put(padded_name(field_text(p.output_file), 0));
-  c.put("\x1b[0m");
-  c.flush();
+  goto_xy(11, 23);
+  c.printf("%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
+  if (with_files) put_at(48, 23, padded_name(field_text(p.input_file), 0));
+  goto_xy(19, 24);
+  c.printf("%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
+  if (with_files) put_at(48, 24, padded_name(field_text(p.output_file), 0));
+  set_normal();
+}
+
+}  // namespace
+
+void paint_buffer_status(const ParamBlock& p) {
+  paint_working_range(p, true);
+  console().flush();
 }
 
 void paint_chip_status_labels(const ParamBlock&) {
@@ -148,14 +159,7 @@ void paint_split_labels(const ParamBlock&) {
 
 void paint_bitops_status(const ParamBlock& p) {
   Console& c = console();
-  clear_row(23);
-  clear_row(24);
-  put_at(3, 23, "Puffer:");
-  put_at(3, 24, "Laenge:");
-  set_bold();
-  c.printf("\x1b[23;11H%05lX - %05lX", static_cast<long>(p.buf_start), static_cast<long>(p.buf_end));
-  c.printf("\x1b[24;19H%05lX", static_cast<long>(p.buf_end) - p.buf_start + 1);
-  c.put("\x1b[0m");
+  paint_working_range(p, false);
   goto_xy(28, 23);
   c.put("\x1b[7mF1\x1b[0m = COPY  \x1b[7mF2\x1b[0m = ADD  \x1b[7mF3\x1b[0m = SHL  "
         "\x1b[7mF4\x1b[0m = OR   \x1b[7mF5\x1b[0m  = XOR");
@@ -240,7 +244,7 @@ void paint_banner() {
 
 void beep(const ParamBlock& p) {
   if (p.beep_on == 0) return;
-  console().put("\a");
+  console().bell();
   console().flush();
 }
 

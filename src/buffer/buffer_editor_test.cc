@@ -314,8 +314,8 @@ TEST_F(BufferEditor, MovingTheHighlightRepaintsTwoCellsOnly) {
   term().check([&] {
     std::string out = term().take_output();
     EXPECT_EQ(out.find("00010  "), std::string::npos);  // no row is painted again
-    EXPECT_NE(out.find("\x1b[5;14H  11"), std::string::npos);
-    EXPECT_NE(out.find("\x1b[5;18H  \x1b[7m12\x1b[0m"), std::string::npos);
+    // The two cells stand side by side: one run from the first.
+    EXPECT_NE(out.find("\x1b[5;14H  11  \x1b[7m12\x1b[0m"), std::string::npos) << out;
   });
   term().press(keys::DOWN);
   open();

@@ -25,13 +25,15 @@ class Win32CellSink final : public CellSink {
   // Notes where the window lies in the active buffer (cells are placed relative to it) and
   // returns its size; called before each batch of output.
   TerminalSize locate_window();
+  // The program's own screen buffer made active (on), or the original one again (off).
+  void use_alternate_screen(bool on);
 
+  void begin_frame() override { locate_window(); }
   void write_run(int row, int col, std::u16string_view text, uint8_t attr) override;
   void clear_screen() override;
   void clear_row_from(int row, int col) override;
   void move_cursor(int row, int col) override;
   void show_cursor(bool visible) override;
-  void use_alternate_screen(bool on) override;
   void bell() override;
 
  private:

@@ -1,12 +1,15 @@
-// The terminal as the program sees it: a byte sink for screen output and a byte source for keys.
-// The real ones are a POSIX tty in raw mode (terminal_posix) and the Windows console, which draws
-// the output into its cells and hands keys over as the bytes a terminal sends (terminal_win32);
-// tests put a scripted fake in its place.
+// The terminal as the program sees it: where the screen is drawn (as cell operations, or as the
+// escape sequences a byte terminal reads) and a byte source for keys. The real ones are a POSIX
+// tty in raw mode (terminal_posix) and the Windows console (terminal_win32); tests put a
+// scripted fake in its place.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "platform/console_cells.h"
 #include "platform/wake_source.h"
 
 namespace talveros {
@@ -20,8 +23,19 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Writes screen output: text (UTF-8 or ASCII) with the VT sequences that place and mark it.
+  // Writes already encoded bytes (UTF-8 or ASCII, escape sequences) to the screen.
   virtual void write(std::string_view bytes) = 0;
+
+  // A terminal with cell functions of its own (the Windows console) draws the screen through
+  // them; nullptr: the screen reaches write() as escape sequences (vt_cells).
+  virtual CellSink* cell_output() { return nullptr; }
+
+  // Milliseconds of a steady clock: what spaces the screen updates of a long operation. Tests
+  // give a clock of their own.
+  virtual int64_t clock_ms() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
 
   // Waits at most timeout_ms (negative: without limit) for input and reads what is there.
   // Returns the number of bytes read; 0 means the time ran out (or the size changed, see below).

@@ -30,8 +30,6 @@ struct SavedConsole {
 SavedConsole g_saved;
 std::atomic<bool> g_active{false};
 
-constexpr char kEnterScreen[] = "\x1b[?1049h";
-
 void write_wide(HANDLE out, std::string_view utf8) {
   std::wstring text = wide_from_utf8(utf8);
   const wchar_t* p = text.data();
@@ -77,7 +75,8 @@ Win32Terminal::Win32Terminal() {
   usable_ = GetConsoleScreenBufferInfo(output_, &info) != FALSE;
   SetConsoleCP(PROGRAM_CODE_PAGE);
   SetConsoleOutputCP(PROGRAM_CODE_PAGE);
-  write(kEnterScreen);
+  screen_.use_alternate_screen(true);
+  screen_.clear_screen();
   last_size_ = size();
 }
 
@@ -108,11 +107,7 @@ void write_console(const char* text, size_t len) {
   }
 }
 
-void Win32Terminal::write(std::string_view bytes) {
-  TerminalSize window = screen_.locate_window();
-  if (window.rows > 0 && window.cols > 0) cells_.set_size(window.rows, window.cols);
-  cells_.feed(bytes);
-}
+void Win32Terminal::write(std::string_view bytes) { write_wide(screen_.active(), bytes); }
 
 void Win32Terminal::take_events() {
   DWORD waiting = 0;

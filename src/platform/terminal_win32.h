@@ -1,7 +1,7 @@
 // The Windows console as the program's terminal. Construction puts the console into the mode the
 // program needs: key events instead of lines (ReadConsoleInputW, so F-keys and ESC come as keys
 // at once), code page 437, a screen buffer of its own as the alternate screen, drawn through the
-// console's cell functions (console_cells). restore() (also run by the exit handlers and on a
+// console's cell functions (console_cells_win32). restore() (also run by the exit handlers and on a
 // crash) puts all of it back.
 #pragma once
 
@@ -26,7 +26,9 @@ class Win32Terminal final : public Terminal {
   // False when the standard output is no console screen buffer.
   bool usable() const { return usable_; }
 
+  // Plain text at the cursor, as it is (the screen itself is drawn through cell_output).
   void write(std::string_view bytes) override;
+  CellSink* cell_output() override { return &screen_; }
   size_t read(char* buf, size_t cap, int timeout_ms) override;
   bool input_pending() override;
   void discard_input() override;
@@ -62,7 +64,6 @@ class Win32Terminal final : public Terminal {
   HANDLE input_ = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output_ = GetStdHandle(STD_OUTPUT_HANDLE);
   Win32CellSink screen_{output_};
-  ConsoleCells cells_{screen_};
   bool usable_ = false;
   bool resized_ = false;
   TerminalSize last_size_{};

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/console.h"
+
 namespace talveros::testing {
 
 void FakeTerminal::type(std::string_view text) {
@@ -31,7 +33,16 @@ void FakeTerminal::press_when_shown(std::string_view text, std::string_view sequ
   sightings_.push_back({std::string(text), std::string(sequence), output_.size()});
 }
 
+FakeTerminal::FakeTerminal(int rows, int cols)
+    : screen_(rows, cols), size_{rows, cols}, clock_step_ms_(UPDATE_INTERVAL_MS) {}
+
+int64_t FakeTerminal::clock_ms() const {
+  clock_ms_ += clock_step_ms_;
+  return clock_ms_;
+}
+
 void FakeTerminal::write(std::string_view bytes) {
+  ++writes_;
   output_.append(bytes);
   screen_.feed(bytes);
   for (auto s = sightings_.begin(); s != sightings_.end();) {

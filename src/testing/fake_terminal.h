@@ -2,6 +2,8 @@
 // A scripted key is "pressed" when the program waits for one; keys given as type-ahead are
 // already waiting (input_pending), as keys typed while the program was busy.
 // When the script is used up, the next wait throws ScriptEnded, which ends the dialogue under test.
+// Its clock moves on by the console's update interval at every reading, so that every flush of the
+// program reaches the screen at once, unless a test sets another pace.
 #pragma once
 
 #include <deque>
@@ -47,7 +49,7 @@ inline constexpr std::string_view F10 = "\x1b[21~";
 
 class FakeTerminal final : public Terminal {
  public:
-  explicit FakeTerminal(int rows = 25, int cols = 80) : screen_(rows, cols), size_{rows, cols} {}
+  explicit FakeTerminal(int rows = 25, int cols = 80);
 
   // One key press (one byte sequence); several keys in one string arrive together (a paste).
   void press(std::string_view sequence) { script_.push_back({std::string(sequence), false, {}}); }
@@ -67,6 +69,14 @@ class FakeTerminal final : public Terminal {
   size_t keys_left() const { return script_.size(); }
 
   void set_size(int rows, int cols);
+
+  // How far the clock moves at each reading (the console's update interval unless set); 0 holds
+  // it, and advance_clock moves it.
+  void set_clock_step(int64_t ms) { clock_step_ms_ = ms; }
+  void advance_clock(int64_t ms) { clock_ms_ += ms; }
+  int64_t clock_ms() const override;
+  // Writes that reached the terminal so far.
+  size_t writes() const { return writes_; }
 
   VtermScreen& screen() { return screen_; }
   const std::string& output() const { return output_; }
@@ -98,6 +108,9 @@ class FakeTerminal final : public Terminal {
   std::deque<Sighting> sightings_;
   std::string output_;
   size_t taken_ = 0;
+  size_t writes_ = 0;
+  mutable int64_t clock_ms_ = 0;
+  int64_t clock_step_ms_;
 };
 
 }  // namespace talveros::testing
