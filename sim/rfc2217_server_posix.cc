@@ -96,6 +96,9 @@ void Rfc2217Server::serve(const pollfd* fds, size_t n) {
     line_fd_ = -1;
     if (client_fd_ >= 0) drop_client("Leitung getrennt");
   }
+  // CTS may have changed without a control line (a drop inside the next record): the client is
+  // told in the same round.
+  if (client_fd_ >= 0) session_.set_cts(core_.cts());
   write_line();
   write_client();
 }

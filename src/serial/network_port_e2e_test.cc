@@ -232,10 +232,10 @@ std::string served_name(PtySession& sim) {
   return all.substr(at, end - at);
 }
 
-// CTS over the network: fenk-sim --rfc2217 reports its CTS in modem-state notices. Held low during
-// a send, it ends the send with the message of a missing CTS, after the CTS limit and the second a
-// server may take to tell; the line stays, and the FENK answers again once CTS is back. The trace
-// shows the notices.
+// CTS over the network: fenk-sim --rfc2217 reports its CTS in modem-state notices. Dropped for good
+// inside a record of a send, it ends the send with the message of a missing CTS, after the CTS
+// limit and the second a server may take to tell; the line stays, and the FENK answers again once
+// CTS is back. The trace shows the notices.
 TEST_F(NetworkPortE2E, CtsHeldLowByTheServerEndsASendAsOnALocalPort) {
   ParamBlock p{};
   set_defaults(p);
@@ -247,8 +247,10 @@ TEST_F(NetworkPortE2E, CtsHeldLowByTheServerEndsASendAsOnALocalPort) {
   auto t = start_talveros(served_name(*sim));
   step(*t, "9", "Senden: Puffer 00000 - 07FFF");
   step(*t, "1", "(Abbruch mit jeder Taste)");
-  sim->send("cts off\r");
-  ASSERT_TRUE(sim->wait_for_text("ok cts off")) << sim->output();
+  // Inside a record: at a record's line end the CTS wait has no limit (only a key ends it), so a
+  // drop at a moment of the test's choosing could land there.
+  sim->send("cts off record\r");
+  ASSERT_TRUE(sim->wait_for_text("CTS aus im Datensatz")) << sim->output();
   ASSERT_TRUE(t->wait_for_text("Taste gedrueckt, Senden abgebrochen.", 30s)) << t->screen().all();
   EXPECT_FALSE(t->wait_for_text("REMOTE CONTROL unterbrochen", 100ms)) << t->screen().all();
   sim->send("cts on\r");
