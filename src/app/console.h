@@ -84,6 +84,8 @@ class Console {
   // What has been typed so far was typed blind: taken in and counted as such.
   void set_aside_type_ahead();
   KeyCode take_decoded_key();
+  // What a read brought goes to the decoder: bytes to be decoded, keys as they are.
+  void decode(const TerminalInput& input);
 
   Terminal& terminal_;
   KeyDecoder decoder_;

@@ -129,7 +129,7 @@ class GridSink final : public CellSink {
   void bell() override {}
 };
 
-class CellTerminal final : public Terminal {
+class CellTerminal final : public ByteTerminal {
  public:
   explicit CellTerminal(ConsoleCells& cells) : cells_(cells) {}
   void write(std::string_view bytes) override { cells_.feed(bytes); }

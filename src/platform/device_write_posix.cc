@@ -20,10 +20,8 @@ constexpr int KEY_SLICE_MS = 20;
 
 // Blocks until fd takes data, reports an error or hang-up, or the user gives the wait up (ESC).
 Wait wait_for_room(int fd, KeyWatch* keys) {
-  WakeSource* wake = keys ? keys->wake() : nullptr;
-  auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
-  int key_fd = fd_wake ? fd_wake->fd() : -1;
-  bool sliced = keys && !fd_wake;
+  int key_fd = wake_fd(keys ? keys->wake() : nullptr);
+  bool sliced = keys && key_fd < 0;
   for (;;) {
     if (sliced && escape_taken(*keys)) return Wait::GIVEN_UP;
     pollfd fds[2] = {{fd, POLLOUT, 0}, {key_fd, POLLIN, 0}};

@@ -181,9 +181,10 @@ class PosixSerialPort : public SerialPort {
 
   PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
-    auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
+    const int key_fd = wake_fd(wake);
+    const bool sliced = wake && key_fd < 0;
     for (;;) {
-      if (wake && !fd_wake && wake->signalled()) return PortWait::WOKEN;
+      if (sliced && wake->signalled()) return PortWait::WOKEN;
       pollfd fds[2];
       int nfds = 0;
       int port_slot = -1, wake_slot = -1;
@@ -191,18 +192,18 @@ class PosixSerialPort : public SerialPort {
         port_slot = nfds;
         fds[nfds++] = {fd_, POLLIN, 0};
       }
-      if (fd_wake) {
+      if (key_fd >= 0) {
         wake_slot = nfds;
-        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+        fds[nfds++] = {key_fd, POLLIN, 0};
       }
       // Rounded up: a wait of less than a millisecond still sleeps instead of spinning.
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
-      if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
+      if (sliced && left > WAKE_SLICE) left = WAKE_SLICE;
       int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return PortWait::BROKEN;
       if (r == 0) {
-        if (SerialClock::now() < deadline && wake && !fd_wake) continue;
+        if (SerialClock::now() < deadline && sliced) continue;
         return PortWait::TIMED_OUT;
       }
       if (port_slot >= 0) {
