@@ -19,6 +19,7 @@
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
 #include "serial/break_reason.h"
+#include "serial/queue_limited_write.h"
 
 namespace talveros {
 namespace {
@@ -64,7 +65,7 @@ speed_t speed_constant(int speed) {
 }
 
 
-class PosixSerialPort : public SerialPort {
+class PosixSerialPort final : public SerialPort, private DriverOutput {
  public:
   PosixSerialPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
     int lines = 0;
@@ -139,39 +140,7 @@ class PosixSerialPort : public SerialPort {
   bool knows_output_queue() override { return modem_lines_; }
 
   PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
-    auto deadline = SerialClock::now() + limit;
-    size_t done = 0;
-    auto end = [&](PortWrite how) {
-      if (taken) *taken = done;
-      return how;
-    };
-    while (done < n) {
-      if (modem_lines_) {
-        int queued = 0;
-        if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > MAX_QUEUED_OUTPUT) {
-          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
-          poll(nullptr, 0, 1);
-          continue;
-        }
-      }
-      size_t chunk = modem_lines_ ? 1 : n - done;
-      ssize_t w = ::write(fd_, data + done, chunk);
-      if (w > 0) {
-        done += static_cast<size_t>(w);
-        continue;
-      }
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-        if (left.count() <= 0) return end(PortWrite::BLOCKED);
-        pollfd pfd{fd_, POLLOUT, 0};
-        int r = poll(&pfd, 1, poll_ms(left));
-        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return end(PortWrite::BROKEN);
-        continue;
-      }
-      return end(PortWrite::BROKEN);
-    }
-    return end(PortWrite::WRITTEN);
+    return write_queue_limited(*this, modem_lines_, data, n, limit, taken);
   }
 
   void drain() override {
@@ -235,6 +204,32 @@ class PosixSerialPort : public SerialPort {
   std::string name() const override { return name_; }
 
  private:
+  QueueLook look_at_queue() override {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return {};
+    return {static_cast<size_t>(queued), std::nullopt};
+  }
+
+  PortWrite hand_over(const uint8_t* data, size_t n, SerialClock::time_point deadline, size_t* moved) override {
+    for (;;) {
+      ssize_t w = ::write(fd_, data, n);
+      if (w > 0) {
+        *moved = static_cast<size_t>(w);
+        return PortWrite::WRITTEN;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
+        if (left.count() <= 0) return PortWrite::BLOCKED;
+        pollfd pfd{fd_, POLLOUT, 0};
+        int r = poll(&pfd, 1, poll_ms(left));
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return PortWrite::BROKEN;
+        return PortWrite::WRITTEN;  // room, or another look
+      }
+      return PortWrite::BROKEN;
+    }
+  }
+
   int fd_;
   std::string name_;
   bool modem_lines_ = false;
