@@ -77,15 +77,10 @@ class Win32SerialPort final : public SerialPort, private DriverOutput {
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
     dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fAbortOnError = FALSE;
+    // The bytes pass as they are: no parity check, no flow control of either kind, no character
+    // replaced or dropped, no stop after a line error.
+    dcb.fParity = dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = dcb.fInX = dcb.fErrorChar = dcb.fNull = dcb.fAbortOnError = FALSE;
     // The lines stay where the program put them: no handshake in the driver.
     dcb.fDtrControl = dtr_rts_ ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     dcb.fRtsControl = dtr_rts_ ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
