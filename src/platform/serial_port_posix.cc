@@ -9,13 +9,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "platform/fd_wake_posix.h"
+#include "platform/fd_wait_posix.h"
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
 #include "serial/break_reason.h"
@@ -23,9 +24,6 @@
 
 namespace talveros {
 namespace {
-
-// A wake source that is not a descriptor is looked at between slices of this length.
-constexpr Millis WAKE_SLICE{20};
 
 // Why a port could not be opened, in the words the message line shows.
 std::string open_failure(int err, int com_port, const std::string& path) {
@@ -150,36 +148,18 @@ class PosixSerialPort final : public SerialPort, private DriverOutput {
 
   PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
-    const int key_fd = wake_fd(wake);
-    const bool sliced = wake && key_fd < 0;
     for (;;) {
-      if (sliced && wake->signalled()) return PortWait::WOKEN;
-      pollfd fds[2];
-      int nfds = 0;
-      int port_slot = -1, wake_slot = -1;
-      if (for_data) {
-        port_slot = nfds;
-        fds[nfds++] = {fd_, POLLIN, 0};
-      }
-      if (key_fd >= 0) {
-        wake_slot = nfds;
-        fds[nfds++] = {key_fd, POLLIN, 0};
-      }
-      // Rounded up: a wait of less than a millisecond still sleeps instead of spinning.
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
-      if (sliced && left > WAKE_SLICE) left = WAKE_SLICE;
-      int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return PortWait::BROKEN;
-      if (r == 0) {
-        if (SerialClock::now() < deadline && sliced) continue;
-        return PortWait::TIMED_OUT;
+      short revents = 0;
+      switch (wait_fd(for_data ? fd_ : -1, POLLIN, wake, std::max(left, Millis(0)), &revents)) {
+        case FdWait::WOKEN: return PortWait::WOKEN;
+        case FdWait::TIMED_OUT: return PortWait::TIMED_OUT;
+        case FdWait::FAILED: return PortWait::BROKEN;
+        case FdWait::READY:
+          if (revents & POLLIN) return PortWait::READY;
+          if (revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
+          break;  // nothing to read yet: the rest of the time
       }
-      if (port_slot >= 0) {
-        if (fds[port_slot].revents & POLLIN) return PortWait::READY;
-        if (fds[port_slot].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
-      }
-      if (wake_slot >= 0 && fds[wake_slot].revents) return PortWait::WOKEN;
     }
   }
 
