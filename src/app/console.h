@@ -1,6 +1,6 @@
 // The console as every menu uses it: one buffered output stream in CP437 (escape sequences, texts,
 // frame characters), translated for the terminal when it is flushed, and key reading that turns
-// the terminal's byte sequences into DOS key codes.
+// the terminal's byte sequences into DOS key codes (or queues the keys a console reports whole).
 #pragma once
 
 #include <cstdarg>
