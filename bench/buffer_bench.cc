@@ -17,7 +17,7 @@ namespace talveros {
 namespace {
 
 // A terminal that swallows the output: only what the program hands over is measured.
-class NullTerminal final : public Terminal {
+class NullTerminal final : public ByteTerminal {
  public:
   void write(std::string_view) override {}
   size_t read(char*, size_t, int) override { return 0; }

@@ -20,7 +20,7 @@
 namespace talveros {
 namespace {
 
-class NullTerminal final : public Terminal {
+class NullTerminal final : public ByteTerminal {
  public:
   void write(std::string_view) override {}
   size_t read(char*, size_t, int) override { return 0; }

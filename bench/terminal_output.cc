@@ -30,7 +30,7 @@ namespace {
 
 // Counts what it is handed; every read is an Enter key, so a key wait ends at once. A resize can
 // be announced for the next read.
-class CountingTerminal final : public Terminal {
+class CountingTerminal final : public ByteTerminal {
  public:
   void write(std::string_view bytes) override {
     bytes_ += bytes.size();

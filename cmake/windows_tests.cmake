@@ -37,6 +37,7 @@ set(TALVEROS_WIN32_TESTS
   src/app/screen_grid_test.cc
   src/platform/port_listing_test.cc
   src/print/chip_list_forwarder_test.cc
+  src/serial/queue_limited_write_test.cc
   src/serial/transfer_lines_test.cc
   src/formats/intel_hex_records_test.cc
   src/serial/telnet_codec_test.cc

@@ -99,7 +99,7 @@ class CheckedOutput {
 struct KeysEnded {};
 
 // The terminal: 80 x 25, UTF-8, output checked, keys from a script.
-class FuzzTerminal final : public Terminal {
+class FuzzTerminal final : public ByteTerminal {
  public:
   void write(std::string_view bytes) override { output.feed(bytes); }
   size_t read(char* buf, size_t cap, int) override {

@@ -11,7 +11,7 @@
 
 #include "control_input_posix.h"
 #include "fenk_core.h"
-#include "line_pacer.h"
+#include "sim_line_pacer.h"
 #include "linked_pty_posix.h"
 #include "modem_lines_posix.h"
 #include "rfc2217_server_posix.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   if (!opt.modem_lines.empty() && !modem_lines.open(opt.modem_lines)) return 1;
   if (modem_lines.is_open()) modem_lines.set_cts(core.cts());
 
-  SimEventLoop loop(core, pty, LinePacer(opt.baud), log);
+  SimEventLoop loop(core, pty, SimLinePacer(opt.baud), log);
   if (modem_lines.is_open()) loop.use_modem_lines(&modem_lines);
   loop.add_control(STDIN_FILENO);
   if (fifo) loop.add_control(fifo->read_fd());

@@ -50,7 +50,7 @@ void SimEventLoop::OutputQueue::consume(size_t n) {
   if (sent_ == bytes_.size()) clear();
 }
 
-SimEventLoop::SimEventLoop(FenkCore& core, LinkedPty& pty, LinePacer pacer, std::FILE* log)
+SimEventLoop::SimEventLoop(FenkCore& core, LinkedPty& pty, SimLinePacer pacer, std::FILE* log)
     : core_(core), pty_(pty), pacer_(pacer), log_(log) {}
 
 void SimEventLoop::add_control(int fd) {

@@ -14,7 +14,7 @@
 
 #include "control_input_posix.h"
 #include "fenk_core.h"
-#include "line_pacer.h"
+#include "sim_line_pacer.h"
 #include "linked_pty_posix.h"
 #include "modem_lines_posix.h"
 #include "run_timer.h"
@@ -38,10 +38,10 @@ class LoopGuest {
 
 class SimEventLoop {
  public:
-  using Clock = LinePacer::Clock;
+  using Clock = SimLinePacer::Clock;
 
   // log: the command log (nullptr for none).
-  SimEventLoop(FenkCore& core, LinkedPty& pty, LinePacer pacer, std::FILE* log);
+  SimEventLoop(FenkCore& core, LinkedPty& pty, SimLinePacer pacer, std::FILE* log);
   // A descriptor that control lines come from, polled until it ends.
   void add_control(int fd);
   // The pty has modem lines through this file: CTS is said on it (the FENK then still reads), and
@@ -50,7 +50,7 @@ class SimEventLoop {
   void add_guest(LoopGuest* guest) { guest_ = guest; }
   // The speed a client set on the line: the pace follows it where the line is paced.
   void set_line_speed(int baud) {
-    if (pacer_.paced() && baud > 0) pacer_ = LinePacer(baud);
+    if (pacer_.paced() && baud > 0) pacer_ = SimLinePacer(baud);
   }
   // Serves until a signal reads on stop_fd or a control line says "quit".
   void run(int stop_fd);
@@ -94,7 +94,7 @@ class SimEventLoop {
 
   FenkCore& core_;
   LinkedPty& pty_;
-  LinePacer pacer_;
+  SimLinePacer pacer_;
   std::FILE* log_;
   size_t logged_ = 0;
   OutputQueue pending_;

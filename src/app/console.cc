@@ -218,16 +218,21 @@ void Console::handle_resize() {
 }
 
 void Console::take_input() {
-  char buf[256];
   int timeout = decoder_.incomplete() ? ESC_SEQUENCE_WAIT_MS : -1;
-  size_t n = terminal_.read(buf, sizeof buf, timeout);
+  TerminalInput input;
+  bool came = terminal_.read_input(input, timeout);
   bool resized = terminal_.take_resize();
   if (resized) handle_resize();
-  if (n > 0) {
-    decoder_.feed(std::string_view(buf, n));
+  if (came) {
+    decode(input);
   } else if (!resized && decoder_.incomplete()) {
     decoder_.timeout();
   }
+}
+
+void Console::decode(const TerminalInput& input) {
+  decoder_.feed(input.bytes);
+  for (KeyCode key : input.keys) decoder_.add_key(key);
 }
 
 void Console::serve_size_notice() {
@@ -295,15 +300,13 @@ bool Console::key_pending() {
 }
 
 void Console::take_waiting_input(bool until_first_key) {
-  char buf[256];
+  TerminalInput input;
   while (!(until_first_key && decoder_.has_key()) && terminal_.input_pending()) {
-    size_t n = terminal_.read(buf, sizeof buf, -1);  // input is there: returns at once
-    if (n == 0) break;
-    decoder_.feed(std::string_view(buf, n));
+    if (!terminal_.read_input(input, -1)) break;  // input is there: returns at once
+    decode(input);
     while (decoder_.incomplete()) {
-      n = terminal_.read(buf, sizeof buf, ESC_SEQUENCE_WAIT_MS);
-      if (n > 0)
-        decoder_.feed(std::string_view(buf, n));
+      if (terminal_.read_input(input, ESC_SEQUENCE_WAIT_MS))
+        decode(input);
       else
         decoder_.timeout();
     }

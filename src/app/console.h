@@ -1,7 +1,7 @@
 // The console as every menu uses it: the picture drawn into a grid of cells (CP437 texts, frame
 // characters, the few escape sequences the menus write: place, attributes, clears, cursor), the
 // terminal brought up to date from it, and key reading that turns the terminal's byte sequences
-// into DOS key codes.
+// into DOS key codes (or queues the keys a console reports whole).
 //
 // The terminal gets what changed at a key wait, at once, and during a long operation at most
 // every UPDATE_INTERVAL_MS: a progress address painted a thousand times a second reaches it as
@@ -119,6 +119,8 @@ class Console {
   KeyCode take_decoded_key();
   // Plain lines drawn from the notice's cursor, wrapped at the window's width.
   void write_notice_text(std::string_view text);
+  // What a read brought goes to the decoder: bytes to be decoded, keys as they are.
+  void decode(const TerminalInput& input);
 
   Terminal& terminal_;
   VtCells vt_;

@@ -41,7 +41,7 @@ class RecordingSink final : public CellSink {
 };
 
 // A terminal drawn through cell operations, with a clock the test moves; its keys are Enter.
-class CellTerminal final : public Terminal {
+class CellTerminal final : public ByteTerminal {
  public:
   explicit CellTerminal(CellSink& sink) : sink_(sink) {}
   void write(std::string_view) override { ADD_FAILURE() << "the screen is drawn as cells"; }

@@ -48,69 +48,18 @@ KeyCode dos_key_from_console(const ConsoleKeyEvent& event) {
   return code && *code >= 0x80 ? *code : 0;
 }
 
-void append_key_sequence(std::string& out, KeyCode key) {
-  switch (key) {
-    case KEY_F1: out += "\x1bOP"; return;
-    case KEY_F2: out += "\x1bOQ"; return;
-    case KEY_F3: out += "\x1bOR"; return;
-    case KEY_F4: out += "\x1bOS"; return;
-    case KEY_F5: out += "\x1b[15~"; return;
-    case KEY_F6: out += "\x1b[17~"; return;
-    case KEY_F7: out += "\x1b[18~"; return;
-    case KEY_F8: out += "\x1b[19~"; return;
-    case KEY_F9: out += "\x1b[20~"; return;
-    case KEY_F10: out += "\x1b[21~"; return;
-    case KEY_UP: out += "\x1b[A"; return;
-    case KEY_DOWN: out += "\x1b[B"; return;
-    case KEY_RIGHT: out += "\x1b[C"; return;
-    case KEY_LEFT: out += "\x1b[D"; return;
-    case KEY_HOME: out += "\x1b[H"; return;
-    case KEY_END: out += "\x1b[F"; return;
-    case KEY_INSERT: out += "\x1b[2~"; return;
-    case KEY_DELETE: out += "\x1b[3~"; return;
-    case KEY_PGUP: out += "\x1b[5~"; return;
-    case KEY_PGDN: out += "\x1b[6~"; return;
-    default: break;
-  }
-  if (key == 0 || key > 0xFF) return;
-  if (key < 0x80)
-    out.push_back(static_cast<char>(key));
-  else
-    append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(key)));
-}
-
 void ConsoleKeyBuffer::add(const ConsoleKeyEvent& event) {
   KeyCode key = dos_key_from_console(event);
   if (key == 0) return;
-  std::string sequence;
-  append_key_sequence(sequence, key);
   uint16_t times = std::clamp<uint16_t>(event.repeat_count, 1, MAX_REPEAT);
-  for (uint16_t i = 0; i < times; ++i) keys_.push_back(sequence);
+  keys_.insert(keys_.end(), times, key);
 }
 
-bool ConsoleKeyBuffer::serve(char* buf, size_t cap, int timeout_ms, size_t* n) {
-  bool after_escape = escape_ended_;
-  escape_ended_ = false;
-  *n = 0;
-  if (after_escape && timeout_ms >= 0) return true;
-  while (!keys_.empty() && keys_.front().size() <= cap - *n) {
-    const std::string& key = keys_.front();
-    bool escape = key == "\x1b";
-    if (escape && *n > 0) break;  // goes out alone, in the next read
-    std::copy(key.begin(), key.end(), buf + *n);
-    *n += key.size();
-    keys_.pop_front();
-    if (escape) {
-      escape_ended_ = true;
-      break;
-    }
-  }
-  return *n > 0;
-}
-
-void ConsoleKeyBuffer::clear() {
+bool ConsoleKeyBuffer::hand_over(std::vector<KeyCode>& keys) {
+  if (keys_.empty()) return false;
+  keys.insert(keys.end(), keys_.begin(), keys_.end());
   keys_.clear();
-  escape_ended_ = false;
+  return true;
 }
 
 }  // namespace talveros

@@ -1,13 +1,13 @@
-// Key events of the Windows console (ReadConsoleInputW) as the byte sequences the key decoder
-// reads, so that the Windows terminal hands the console the same input a POSIX terminal does.
+// Key events of the Windows console (ReadConsoleInputW) as DOS key codes, which the Windows
+// terminal hands to the console's key queue as they are: the console reports whole keys, so no
+// byte sequence has to be made of them and decoded again, and an ESC is an ESC at once.
 // The event is described by the few fields the translation needs; the code has no Windows
 // dependency and its table of cases runs on every system.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <vector>
 
 #include "platform/key_codes.h"
 
@@ -35,26 +35,19 @@ struct ConsoleKeyEvent {
 // terminals; a character made with AltGr is that character.
 KeyCode dos_key_from_console(const ConsoleKeyEvent& event);
 
-// Appends the sequence the key decoder turns into key (UTF-8 for CP437 characters from 80H on).
-void append_key_sequence(std::string& out, KeyCode key);
-
-// The keys read from the console, waiting to be handed to the decoder as whole sequences.
+// The keys read from the console, waiting for the next read of the terminal.
 class ConsoleKeyBuffer {
  public:
   // Adds the key of a key event, as often as its repeat count says (a held key, at most 32).
   void add(const ConsoleKeyEvent& event);
   bool empty() const { return keys_.empty(); }
-  // Serves a read of the terminal from the waiting keys where that needs no wait for the console:
-  // whole sequences, at most cap bytes, into buf and *n. An ESC key goes out alone, and a read
-  // with a time limit right after it (the decoder's short wait for the rest of a sequence) gets
-  // nothing at once: a console reports whole keys, so nothing can follow an ESC within its key.
-  // False when the caller has to wait for the console.
-  bool serve(char* buf, size_t cap, int timeout_ms, size_t* n);
-  void clear();
+  // Moves the waiting keys to the end of keys, in the order they were pressed; false when none
+  // was waiting.
+  bool hand_over(std::vector<KeyCode>& keys);
+  void clear() { keys_.clear(); }
 
  private:
-  std::deque<std::string> keys_;  // one sequence per key
-  bool escape_ended_ = false;
+  std::deque<KeyCode> keys_;
 };
 
 }  // namespace talveros

@@ -18,11 +18,11 @@ class KeyEventTerminal final : public Terminal {
   bool waited = false;
 
   void write(std::string_view) override {}
-  size_t read(char* buf, size_t cap, int timeout_ms) override {
-    size_t n = 0;
-    if (keys.serve(buf, cap, timeout_ms, &n)) return n;
+  bool read_input(TerminalInput& input, int) override {
+    input.keys.clear();
+    if (keys.hand_over(input.keys)) return true;
     waited = true;
-    return 0;
+    return false;
   }
   bool input_pending() override { return !keys.empty(); }
   void discard_input() override { keys.clear(); }
@@ -114,12 +114,12 @@ TEST(ConsoleKeys, ReadKeyGetsEscWithoutTheSequenceWait) {
     bool sent = false;
     explicit Arriving(KeyEventTerminal& t) : inner(t) {}
     void write(std::string_view) override {}
-    size_t read(char* buf, size_t cap, int timeout_ms) override {
+    bool read_input(TerminalInput& input, int timeout_ms) override {
       if (!sent) {
         sent = true;
         inner.keys.add(press(0x1B, 0x1B));
       }
-      return inner.read(buf, cap, timeout_ms);
+      return inner.read_input(input, timeout_ms);
     }
     bool input_pending() override { return inner.input_pending(); }
     void discard_input() override { inner.discard_input(); }
@@ -141,11 +141,11 @@ TEST(ConsoleKeys, AKeyEventWhileTheResultIsDrawnIsKept) {
       for (const auto& e : on_write) keys.add(e);
       on_write.clear();
     }
-    size_t read(char* buf, size_t cap, int timeout_ms) override {
-      size_t n = 0;
-      if (keys.serve(buf, cap, timeout_ms, &n)) return n;
+    bool read_input(TerminalInput& input, int timeout_ms) override {
+      input.keys.clear();
+      if (keys.hand_over(input.keys)) return true;
       if (timeout_ms < 0) throw NoKeyCame{};
-      return 0;
+      return false;
     }
     bool input_pending() override { return !keys.empty(); }
     void discard_input() override { keys.clear(); }
@@ -165,29 +165,22 @@ TEST(ConsoleKeys, AKeyEventWhileTheResultIsDrawnIsKept) {
   }
 }
 
-TEST(ConsoleKeys, DiscardedInputForgetsAPendingEsc) {
+// The console's keys are handed over as they are, in the order they were pressed, and type-ahead
+// thrown away stays away.
+TEST(ConsoleKeys, KeysAreHandedOverInOrderAndDiscardedOnesStayAway) {
   ConsoleKeyBuffer keys;
+  std::vector<KeyCode> got;
+  EXPECT_FALSE(keys.hand_over(got));
   keys.add(press(0x1B, 0x1B));
-  char buf[16];
-  size_t n = 0;
-  ASSERT_TRUE(keys.serve(buf, sizeof buf, -1, &n));
-  EXPECT_EQ(std::string(buf, n), "\x1b");
+  keys.add(press(0x74));
   keys.clear();
-  // With the ESC forgotten, a short wait is a real wait again.
-  EXPECT_FALSE(keys.serve(buf, sizeof buf, 50, &n));
-}
-
-TEST(ConsoleKeys, SequencesAreNeverSplitAcrossReads) {
-  ConsoleKeyBuffer keys;
-  keys.add(press(0x74));  // F5: five bytes
-  keys.add(press(0x70));  // F1: three bytes
-  char buf[6];
-  size_t n = 0;
-  ASSERT_TRUE(keys.serve(buf, sizeof buf, -1, &n));
-  EXPECT_EQ(std::string(buf, n), "\x1b[15~");
-  ASSERT_TRUE(keys.serve(buf, sizeof buf, -1, &n));
-  EXPECT_EQ(std::string(buf, n), "\x1bOP");
+  EXPECT_FALSE(keys.hand_over(got));
+  keys.add(press(0x70));
+  keys.add(press(0x1B, 0x1B));
+  keys.add({true, 0xDE, u'\u00e4', 2});
+  EXPECT_TRUE(keys.hand_over(got));
   EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(got, (std::vector<KeyCode>{KEY_F1, KEY_ESC, 0x84, 0x84}));
 }
 
 }  // namespace

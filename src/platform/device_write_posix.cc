@@ -7,37 +7,39 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
-#include "platform/fd_wake_posix.h"
+#include "platform/fd_wait_posix.h"
 
 namespace talveros {
 namespace {
 
 enum class Wait { ROOM, BROKEN, GIVEN_UP };
 
-// A key watch without a descriptor to poll is looked at between slices of this length.
-constexpr int KEY_SLICE_MS = 20;
+// The keys of a watch that has nothing to poll, asked between slices of the wait.
+class AskKeys final : public WakeSource {
+ public:
+  explicit AskKeys(KeyWatch& keys) : keys_(keys) {}
+  bool signalled() override { return keys_.key_pending(); }
+
+ private:
+  KeyWatch& keys_;
+};
 
 // Blocks until fd takes data, reports an error or hang-up, or the user gives the wait up (ESC).
 Wait wait_for_room(int fd, KeyWatch* keys) {
   WakeSource* wake = keys ? keys->wake() : nullptr;
-  auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
-  int key_fd = fd_wake ? fd_wake->fd() : -1;
-  bool sliced = keys && !fd_wake;
+  std::optional<AskKeys> asked;
+  if (keys && !wake) wake = &asked.emplace(*keys);
   for (;;) {
-    if (sliced && escape_taken(*keys)) return Wait::GIVEN_UP;
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {key_fd, POLLIN, 0}};
-    int n = poll(fds, 2, sliced ? KEY_SLICE_MS : -1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Wait::BROKEN;
-    }
-    if (fds[0].revents & POLLOUT) return Wait::ROOM;
-    if (fds[0].revents) return Wait::BROKEN;  // error or hang-up: no room will come
-    if (fds[1].revents & POLLIN) {
-      if (escape_taken(*keys)) return Wait::GIVEN_UP;
-    } else if (fds[1].revents) {
-      key_fd = -1;  // the keyboard is gone: watch the device alone
+    short revents = 0;
+    switch (wait_fd(fd, POLLOUT, wake, ENDLESS_FD_WAIT, &revents)) {
+      case FdWait::READY: return (revents & POLLOUT) ? Wait::ROOM : Wait::BROKEN;  // else error or hang-up
+      case FdWait::WOKEN:
+        if (escape_taken(*keys)) return Wait::GIVEN_UP;
+        break;
+      case FdWait::TIMED_OUT: break;  // not without a limit
+      case FdWait::FAILED: return Wait::BROKEN;
     }
   }
 }

@@ -1,6 +1,6 @@
 // Turns the byte sequences that terminals send (xterm, VTE, tmux/screen, the Linux console) into
 // DOS key codes. Fed byte by byte; a lone ESC stays pending until more bytes arrive or the caller
-// reports that the short wait for them ran out.
+// reports that the short wait for them ran out. It also holds the keys until they are taken.
 #pragma once
 
 #include <deque>
@@ -16,6 +16,9 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   void feed(std::string_view bytes);
+  // A key that the system reported whole (a console key event): queued as it is, behind the keys
+  // decoded before it. A terminal gives either bytes or whole keys, never both.
+  void add_key(KeyCode key) { keys_.push_back(key); }
   // The wait after an incomplete sequence ran out: a pending ESC becomes the ESC key.
   void timeout();
 

@@ -52,9 +52,12 @@ class PosixNetConnection final : public NetConnection {
 
   PortWait wait(Millis limit, bool for_input, bool for_output, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
-    auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
+    // A wake source with a descriptor is polled beside the socket; one without is asked between
+    // short slices.
+    const int key_fd = wake_fd(wake);
+    const bool sliced = wake && key_fd < 0;
     for (;;) {
-      if (wake && !fd_wake && wake->signalled()) return PortWait::WOKEN;
+      if (sliced && wake->signalled()) return PortWait::WOKEN;
       pollfd fds[2];
       nfds_t nfds = 0;
       short events = static_cast<short>((for_input ? POLLIN : 0) | (for_output ? POLLOUT : 0));
@@ -66,12 +69,12 @@ class PosixNetConnection final : public NetConnection {
         fds[nfds++] = {fd_, events, 0};
       }
       int wake_slot = -1;
-      if (fd_wake) {
+      if (key_fd >= 0) {
         wake_slot = static_cast<int>(nfds);
-        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
+        fds[nfds++] = {key_fd, POLLIN, 0};
       }
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
-      if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
+      if (sliced && left > WAKE_SLICE) left = WAKE_SLICE;
       int r = poll(fds, nfds, poll_ms(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return PortWait::BROKEN;

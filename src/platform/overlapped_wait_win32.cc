@@ -1,6 +1,6 @@
 #include "platform/overlapped_wait_win32.h"
 
-#include "platform/terminal_win32.h"
+#include "platform/wake_handle_win32.h"
 
 namespace talveros {
 namespace {
@@ -14,8 +14,7 @@ OverlappedWait wait_overlapped(HANDLE event, WakeSource* wake, std::chrono::mill
   using Clock = std::chrono::steady_clock;
   const bool endless = limit == INFINITE_LIMIT;
   const Clock::time_point deadline = endless ? Clock::time_point::max() : Clock::now() + limit;
-  auto* console = dynamic_cast<Win32Terminal::InputWake*>(wake);
-  HANDLE key_handle = console ? static_cast<HANDLE>(console->handle()) : nullptr;
+  HANDLE key_handle = wake_handle(wake);
   const bool sliced = wake && !key_handle;
   for (;;) {
     if (sliced && wake->signalled()) return OverlappedWait::WOKEN;
@@ -35,7 +34,8 @@ OverlappedWait wait_overlapped(HANDLE event, WakeSource* wake, std::chrono::mill
     if (r == WAIT_FAILED) return OverlappedWait::FAILED;
     if (event && r == WAIT_OBJECT_0) return OverlappedWait::DONE;
     if (key_handle && r == WAIT_OBJECT_0 + key_slot) {
-      // The handle is signalled by any console event; those that are no keys are taken here.
+      // A console's handle is signalled by any console event; those that are no keys are taken
+      // by signalled().
       if (wake->signalled()) return OverlappedWait::WOKEN;
       continue;
     }

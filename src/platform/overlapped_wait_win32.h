@@ -1,6 +1,6 @@
 // Waiting for an overlapped operation of a device together with the keyboard: one
-// WaitForMultipleObjects on the operation's event and the console's input handle, with a time
-// limit. A wake source that is no console handle (a test's keys) is asked between short slices.
+// WaitForMultipleObjects on the operation's event and the wake source's handle (the console's
+// input, the stop request's event), with a time limit. A wake source without a native handle (a test's keys) is asked between short slices.
 #pragma once
 
 #include <windows.h>

@@ -9,24 +9,24 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/fd_wait_posix.h"
 #include "platform/fd_wake_posix.h"
 #include "platform/net_connector.h"
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
 #include "serial/break_reason.h"
 #include "serial/network_port.h"
+#include "serial/queue_limited_write.h"
 
 namespace talveros {
 namespace {
-
-// A wake source that is not a descriptor is looked at between slices of this length.
-constexpr Millis WAKE_SLICE{20};
 
 // Why a port could not be opened, in the words the message line shows.
 std::string open_failure(int err, int com_port, const std::string& path) {
@@ -66,7 +66,7 @@ speed_t speed_constant(int speed) {
 }
 
 
-class PosixSerialPort : public SerialPort {
+class PosixSerialPort final : public SerialPort, private DriverOutput {
  public:
   PosixSerialPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
     int lines = 0;
@@ -141,39 +141,7 @@ class PosixSerialPort : public SerialPort {
   bool knows_output_queue() override { return modem_lines_; }
 
   PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
-    auto deadline = SerialClock::now() + limit;
-    size_t done = 0;
-    auto end = [&](PortWrite how) {
-      if (taken) *taken = done;
-      return how;
-    };
-    while (done < n) {
-      if (modem_lines_) {
-        int queued = 0;
-        if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > MAX_QUEUED_OUTPUT) {
-          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
-          poll(nullptr, 0, 1);
-          continue;
-        }
-      }
-      size_t chunk = modem_lines_ ? 1 : n - done;
-      ssize_t w = ::write(fd_, data + done, chunk);
-      if (w > 0) {
-        done += static_cast<size_t>(w);
-        continue;
-      }
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
-        if (left.count() <= 0) return end(PortWrite::BLOCKED);
-        pollfd pfd{fd_, POLLOUT, 0};
-        int r = poll(&pfd, 1, poll_ms(left));
-        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return end(PortWrite::BROKEN);
-        continue;
-      }
-      return end(PortWrite::BROKEN);
-    }
-    return end(PortWrite::WRITTEN);
+    return write_queue_limited(*this, modem_lines_, data, n, limit, taken);
   }
 
   void drain() override {
@@ -183,35 +151,18 @@ class PosixSerialPort : public SerialPort {
 
   PortWait wait(Millis limit, bool for_data, WakeSource* wake) override {
     auto deadline = SerialClock::now() + limit;
-    auto* fd_wake = dynamic_cast<FdWakeSource*>(wake);
     for (;;) {
-      if (wake && !fd_wake && wake->signalled()) return PortWait::WOKEN;
-      pollfd fds[2];
-      int nfds = 0;
-      int port_slot = -1, wake_slot = -1;
-      if (for_data) {
-        port_slot = nfds;
-        fds[nfds++] = {fd_, POLLIN, 0};
-      }
-      if (fd_wake) {
-        wake_slot = nfds;
-        fds[nfds++] = {fd_wake->fd(), POLLIN, 0};
-      }
-      // Rounded up: a wait of less than a millisecond still sleeps instead of spinning.
       auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
-      if (wake && !fd_wake && left > WAKE_SLICE) left = WAKE_SLICE;
-      int r = poll(nfds ? fds : nullptr, static_cast<nfds_t>(nfds), poll_ms(left));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return PortWait::BROKEN;
-      if (r == 0) {
-        if (SerialClock::now() < deadline && wake && !fd_wake) continue;
-        return PortWait::TIMED_OUT;
+      short revents = 0;
+      switch (wait_fd(for_data ? fd_ : -1, POLLIN, wake, std::max(left, Millis(0)), &revents)) {
+        case FdWait::WOKEN: return PortWait::WOKEN;
+        case FdWait::TIMED_OUT: return PortWait::TIMED_OUT;
+        case FdWait::FAILED: return PortWait::BROKEN;
+        case FdWait::READY:
+          if (revents & POLLIN) return PortWait::READY;
+          if (revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
+          break;  // nothing to read yet: the rest of the time
       }
-      if (port_slot >= 0) {
-        if (fds[port_slot].revents & POLLIN) return PortWait::READY;
-        if (fds[port_slot].revents & (POLLERR | POLLHUP | POLLNVAL)) return PortWait::BROKEN;
-      }
-      if (wake_slot >= 0 && fds[wake_slot].revents) return PortWait::WOKEN;
     }
   }
 
@@ -236,6 +187,32 @@ class PosixSerialPort : public SerialPort {
   std::string name() const override { return name_; }
 
  private:
+  QueueLook look_at_queue() override {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return {};
+    return {static_cast<size_t>(queued), std::nullopt};
+  }
+
+  PortWrite hand_over(const uint8_t* data, size_t n, SerialClock::time_point deadline, size_t* moved) override {
+    for (;;) {
+      ssize_t w = ::write(fd_, data, n);
+      if (w > 0) {
+        *moved = static_cast<size_t>(w);
+        return PortWrite::WRITTEN;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        auto left = std::chrono::duration_cast<Millis>(deadline - SerialClock::now());
+        if (left.count() <= 0) return PortWrite::BLOCKED;
+        pollfd pfd{fd_, POLLOUT, 0};
+        int r = poll(&pfd, 1, poll_ms(left));
+        if (r > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) return PortWrite::BROKEN;
+        return PortWrite::WRITTEN;  // room, or another look
+      }
+      return PortWrite::BROKEN;
+    }
+  }
+
   int fd_;
   std::string name_;
   bool modem_lines_ = false;

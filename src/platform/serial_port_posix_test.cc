@@ -85,6 +85,49 @@ TEST_F(PosixPort, APtyCarriesBytesBothWaysAsTheyAreAndCtsAlwaysOn) {
   EXPECT_EQ(sink.got, "S0\xAA");
 }
 
+// A wake source that counts how often it is asked; with a descriptor, the wait polls that.
+class CountingWake final : public WakeSource {
+ public:
+  explicit CountingWake(int fd) : fd_(fd) {}
+  bool signalled() override {
+    ++asked;
+    return answer;
+  }
+  std::optional<NativeWaitHandle> native_wait_handle() const override {
+    if (fd_ < 0) return std::nullopt;
+    return NativeWaitHandle{fd_};
+  }
+  int asked = 0;
+  bool answer = false;
+
+ private:
+  int fd_;
+};
+
+// The wait blocks on a wake source's descriptor beside the port's own and wakes when it is
+// readable, without asking it between slices; one without a descriptor is asked in slices.
+TEST_F(PosixPort, AWakeSourceWithADescriptorIsPolledNotAsked) {
+  auto port = open_com1();
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->configure(19200));
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  CountingWake polled(keys[0]);
+  EXPECT_EQ(port->wait(Millis(100), true, &polled), PortWait::TIMED_OUT);
+  EXPECT_EQ(polled.asked, 0);
+  ASSERT_EQ(write(keys[1], "k", 1), 1);
+  EXPECT_EQ(port->wait(Millis(5000), true, &polled), PortWait::WOKEN);
+  EXPECT_EQ(polled.asked, 0);
+  close(keys[0]);
+  close(keys[1]);
+
+  CountingWake asked(-1);
+  EXPECT_EQ(port->wait(Millis(100), true, &asked), PortWait::TIMED_OUT);
+  EXPECT_GE(asked.asked, 1);
+  asked.answer = true;
+  EXPECT_EQ(port->wait(Millis(5000), true, &asked), PortWait::WOKEN);
+}
+
 TEST_F(PosixPort, ASecondOpenIsRefusedAsBusyAndAMissingDeviceNamesItsTarget) {
   auto port = open_com1();
   ASSERT_NE(port, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/text_win32.h"
 #include "serial/break_reason.h"
 #include "serial/network_port.h"
+#include "serial/queue_limited_write.h"
 
 namespace talveros {
 namespace {
@@ -38,7 +39,7 @@ DWORD dcb_speed(int baud) {
 constexpr int EMPTY_ENDS_BEFORE_POLLING = 2;
 constexpr Millis QUEUE_POLL_INTERVAL{10};
 
-class Win32SerialPort final : public SerialPort {
+class Win32SerialPort final : public SerialPort, private DriverOutput {
  public:
   Win32SerialPort(std::unique_ptr<CommCalls> calls, std::string name) : comm_(std::move(calls)), name_(std::move(name)) {
     event_ov_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -78,15 +79,10 @@ class Win32SerialPort final : public SerialPort {
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
     dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fAbortOnError = FALSE;
+    // The bytes pass as they are: no parity check, no flow control of either kind, no character
+    // replaced or dropped, no stop after a line error.
+    dcb.fParity = dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = dcb.fInX = dcb.fErrorChar = dcb.fNull = dcb.fAbortOnError = FALSE;
     // The lines stay where the program put them: no handshake in the driver.
     dcb.fDtrControl = dtr_rts_ ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     dcb.fRtsControl = dtr_rts_ ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
@@ -122,46 +118,7 @@ class Win32SerialPort final : public SerialPort {
   }
 
   PortWrite write(const uint8_t* data, size_t n, Millis limit, size_t* taken) override {
-    auto deadline = SerialClock::now() + limit;
-    size_t done = 0;
-    auto end = [&](PortWrite how) {
-      if (taken) *taken = done;
-      return how;
-    };
-    while (done < n) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 0x10000000));
-      if (modem_lines_) {
-        COMSTAT stat{};
-        DWORD errors = 0;
-        if (!comm_->clear_error(&errors, &stat)) return end(gone_or_blocked(GetLastError()));
-        if (stat.cbOutQue > MAX_QUEUED_OUTPUT) {
-          if (SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
-          Sleep(1);  // the UART sends a character in well under a millisecond at 19200
-          continue;
-        }
-        chunk = 1;
-      }
-      OVERLAPPED ov{};
-      ov.hEvent = write_event_;
-      ResetEvent(write_event_);
-      DWORD wrote = 0;
-      if (!comm_->write(data + done, chunk, &wrote, &ov)) {
-        DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) return end(gone_or_blocked(error));
-        auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
-        OverlappedWait w = wait_overlapped(write_event_, nullptr, left < Millis(0) ? Millis(0) : left);
-        if (w != OverlappedWait::DONE) {
-          done += cancel(ov);
-          return end(w == OverlappedWait::TIMED_OUT ? PortWrite::BLOCKED : PortWrite::BROKEN);
-        }
-        if (!comm_->overlapped_result(&ov, &wrote, FALSE)) return end(gone_or_blocked(GetLastError()));
-      } else {
-        comm_->overlapped_result(&ov, &wrote, FALSE);
-      }
-      done += wrote;
-      if (wrote == 0 && SerialClock::now() >= deadline) return end(PortWrite::BLOCKED);
-    }
-    return end(PortWrite::WRITTEN);
+    return write_queue_limited(*this, modem_lines_, data, n, limit, taken);
   }
 
   void drain() override {
@@ -217,6 +174,37 @@ class Win32SerialPort final : public SerialPort {
   std::string name() const override { return name_; }
 
  private:
+  QueueLook look_at_queue() override {
+    COMSTAT stat{};
+    DWORD errors = 0;
+    if (!comm_->clear_error(&errors, &stat)) return {std::nullopt, gone_or_blocked(GetLastError())};
+    return {static_cast<size_t>(stat.cbOutQue), std::nullopt};
+  }
+
+  PortWrite hand_over(const uint8_t* data, size_t n, SerialClock::time_point deadline, size_t* moved) override {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 0x10000000));
+    OVERLAPPED ov{};
+    ov.hEvent = write_event_;
+    ResetEvent(write_event_);
+    DWORD wrote = 0;
+    if (comm_->write(data, chunk, &wrote, &ov)) {
+      comm_->overlapped_result(&ov, &wrote, FALSE);
+      *moved = wrote;
+      return PortWrite::WRITTEN;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) return gone_or_blocked(error);
+    auto left = std::chrono::ceil<Millis>(deadline - SerialClock::now());
+    OverlappedWait w = wait_overlapped(write_event_, nullptr, left < Millis(0) ? Millis(0) : left);
+    if (w != OverlappedWait::DONE) {
+      *moved = cancel(ov);
+      return w == OverlappedWait::TIMED_OUT ? PortWrite::BLOCKED : PortWrite::BROKEN;
+    }
+    if (!comm_->overlapped_result(&ov, &wrote, FALSE)) return gone_or_blocked(GetLastError());
+    *moved = wrote;
+    return PortWrite::WRITTEN;
+  }
+
   // One read of all that has arrived, unless bytes of the last one are still unread. Only what
   // the driver holds is asked for, so the read ends at once (Wine leaves a read of an empty port
   // pending even when the time-outs say it should return). False when the device is gone.

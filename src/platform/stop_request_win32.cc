@@ -5,14 +5,21 @@
 
 #include <atomic>
 
+#include "platform/wake_handle_win32.h"
+
 namespace talveros {
 namespace {
 
 std::atomic<int> g_stop_code{0};
+// Set (and left set) by the first request: every wait that blocks on it wakes at that moment.
+// Made by install_stop_request before the handler can run; without it (a test's run) the waits
+// ask the code between slices.
+std::atomic<HANDLE> g_stop_event{nullptr};
 
 void note_stop(int code) {
   int none = 0;
   g_stop_code.compare_exchange_strong(none, code);
+  if (HANDLE event = g_stop_event.load()) SetEvent(event);
 }
 
 // Runs on a thread of its own that the system starts for the event; the run notices the request
@@ -29,10 +36,15 @@ BOOL WINAPI on_console_event(DWORD event) {
   }
 }
 
-// A wake source without a handle: the port's wait asks it between short slices.
+// The stop event as the port's waits block on it beside their own operation.
 class StopWake final : public WakeSource {
  public:
   bool signalled() override { return g_stop_code.load() != 0; }
+  std::optional<NativeWaitHandle> native_wait_handle() const override {
+    HANDLE event = g_stop_event.load();
+    if (!event) return std::nullopt;
+    return native_from_handle(event);
+  }
 };
 
 class StopWatch final : public KeyWatch {
@@ -47,7 +59,10 @@ class StopWatch final : public KeyWatch {
 
 }  // namespace
 
-void install_stop_request() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void install_stop_request() {
+  if (!g_stop_event.load()) g_stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
 int stop_requested() { return g_stop_code.load(); }
 

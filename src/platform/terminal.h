@@ -1,18 +1,29 @@
 // The terminal as the program sees it: where the screen is drawn (as cell operations, or as the
-// escape sequences a byte terminal reads) and a byte source for keys. The real ones are a POSIX
-// tty in raw mode (terminal_posix) and the Windows console (terminal_win32); tests put a
-// scripted fake in its place.
+// escape sequences a byte terminal reads) and a source of keys. The keys come either as the bytes a
+// tty sends, which the console's key decoder reads (ByteTerminal: the POSIX terminal, the tests'
+// scripted fakes), or as whole keys from a system that reports key events (the Windows console),
+// which the console queues as they are.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_cells.h"
+#include "platform/key_codes.h"
 #include "platform/wake_source.h"
 
 namespace talveros {
+
+// What one read of the terminal brought.
+struct TerminalInput {
+  std::string bytes;          // as a tty sent them, for the key decoder
+  std::vector<KeyCode> keys;  // reported whole by the system
+  bool empty() const { return bytes.empty() && keys.empty(); }
+};
 
 struct TerminalSize {
   int rows = 25;
@@ -37,9 +48,10 @@ class Terminal {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
-  // Waits at most timeout_ms (negative: without limit) for input and reads what is there.
-  // Returns the number of bytes read; 0 means the time ran out (or the size changed, see below).
-  virtual size_t read(char* buf, size_t cap, int timeout_ms) = 0;
+  // Waits at most timeout_ms (negative: without limit) for input and puts what is there into
+  // input (emptied first). False when nothing came: the time ran out, or the size changed (see
+  // below).
+  virtual bool read_input(TerminalInput& input, int timeout_ms) = 0;
 
   // True when input is waiting; nothing is consumed.
   virtual bool input_pending() = 0;
@@ -58,6 +70,17 @@ class Terminal {
 
   // Whether the terminal shows UTF-8; otherwise output falls back to plain ASCII for CP437 glyphs.
   virtual bool utf8() const { return true; }
+};
+
+// A terminal whose keys arrive as bytes, read by read(); the key decoder waits a little for the
+// rest of a sequence that is split over reads.
+class ByteTerminal : public Terminal {
+ public:
+  // Waits like read_input and reads what is there. Returns the number of bytes read; 0 means the
+  // time ran out (or the size changed).
+  virtual size_t read(char* buf, size_t cap, int timeout_ms) = 0;
+
+  bool read_input(TerminalInput& input, int timeout_ms) final;
 };
 
 }  // namespace talveros

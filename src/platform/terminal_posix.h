@@ -14,7 +14,7 @@
 
 namespace talveros {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public ByteTerminal {
  public:
   // Takes standard input and output; they must be a terminal.
   PosixTerminal();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text_win32.h"
+#include "platform/wake_handle_win32.h"
 
 namespace talveros {
 namespace {
@@ -137,27 +138,32 @@ void Win32Terminal::note_size() {
   last_size_ = now;
 }
 
-size_t Win32Terminal::read(char* buf, size_t cap, int timeout_ms) {
+bool Win32Terminal::read_input(TerminalInput& input, int timeout_ms) {
+  input.bytes.clear();
+  input.keys.clear();
   ULONGLONG deadline = timeout_ms < 0 ? 0 : GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
   for (;;) {
-    size_t n = 0;
-    if (keys_.serve(buf, cap, timeout_ms, &n)) return n;
-    if (resized_) return 0;  // the caller looks at take_resize()
+    if (keys_.hand_over(input.keys)) return true;
+    if (resized_) return false;  // the caller looks at take_resize()
     DWORD wait = INFINITE;
     if (timeout_ms >= 0) {
       ULONGLONG now = GetTickCount64();
-      if (now >= deadline) return 0;
+      if (now >= deadline) return false;
       wait = static_cast<DWORD>(deadline - now);
     }
     DWORD r = WaitForSingleObject(input_, wait);
-    if (r == WAIT_TIMEOUT) return 0;
+    if (r == WAIT_TIMEOUT) return false;
     if (r != WAIT_OBJECT_0) {
       // The console is gone: nobody is left to answer, end as when the window is closed.
       std::raise(SIGTERM);
-      return 0;
+      return false;
     }
     take_events();
   }
+}
+
+std::optional<NativeWaitHandle> Win32Terminal::InputWake::native_wait_handle() const {
+  return native_from_handle(terminal_.input_);
 }
 
 bool Win32Terminal::input_pending() {

@@ -29,25 +29,24 @@ class Win32Terminal final : public Terminal {
   // Plain text at the cursor, as it is (the screen itself is drawn through cell_output).
   void write(std::string_view bytes) override;
   CellSink* cell_output() override { return &screen_; }
-  size_t read(char* buf, size_t cap, int timeout_ms) override;
+  // The console's key events come as DOS key codes (console_keys), never as bytes.
+  bool read_input(TerminalInput& input, int timeout_ms) override;
   bool input_pending() override;
   void discard_input() override;
   TerminalSize size() const override;
   bool take_resize() override;
   bool utf8() const override { return true; }
 
-  // The console input handle, signalled while input events wait: a wait on a serial port can
-  // watch it beside the port.
-  void* input_handle() const { return input_; }
   WakeSource* input_wake() override { return &input_wake_; }
 
-  // The wake form of the console input: handle() for a wait beside a port; signalled() asks
-  // input_pending, as the handle is signalled also by events that are no keys (focus, size).
+  // The console input handle as a wake source: a wait beside a port blocks on the handle, which
+  // is signalled while input events wait; signalled() asks input_pending, as the handle is
+  // signalled also by events that are no keys (focus, size).
   class InputWake final : public WakeSource {
    public:
     explicit InputWake(Win32Terminal& terminal) : terminal_(terminal) {}
-    void* handle() const { return terminal_.input_handle(); }
     bool signalled() override { return terminal_.input_pending(); }
+    std::optional<NativeWaitHandle> native_wait_handle() const override;
 
    private:
     Win32Terminal& terminal_;

@@ -8,9 +8,9 @@
 namespace talveros {
 namespace {
 
-class ByteTerminal final : public Terminal {
+class WriteRecordingTerminal final : public ByteTerminal {
  public:
-  explicit ByteTerminal(bool utf8) : utf8_(utf8) {}
+  explicit WriteRecordingTerminal(bool utf8) : utf8_(utf8) {}
   void write(std::string_view bytes) override { writes.emplace_back(bytes); }
   size_t read(char*, size_t, int) override { return 0; }
   bool input_pending() override { return false; }
@@ -79,7 +79,7 @@ TEST(VtCells, FramesBecomeEscapeSequences) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ByteTerminal terminal(c.utf8);
+    WriteRecordingTerminal terminal(c.utf8);
     VtCells vt(terminal);
     vt.begin_frame();
     c.frame(vt);
@@ -91,7 +91,7 @@ TEST(VtCells, FramesBecomeEscapeSequences) {
 }
 
 TEST(VtCells, AnEmptyFrameWritesNothing) {
-  ByteTerminal terminal(true);
+  WriteRecordingTerminal terminal(true);
   VtCells vt(terminal);
   vt.begin_frame();
   vt.end_frame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "serial/char_time.h"
 #include "serial/line_speed.h"
 #include "serial/serial_link.h"
 
@@ -114,7 +115,7 @@ void InMemorySerialDevice::behave_as_pty(size_t capacity) {
 }
 
 std::chrono::nanoseconds InMemorySerialDevice::char_time() const {
-  return std::chrono::nanoseconds(9'000'000'000LL / serial_speed_for(baud_));  // as a real port runs
+  return talveros::char_time(serial_speed_for(baud_));  // as a real port runs
 }
 
 void InMemorySerialDevice::advance(Millis d) { run_clock(d); }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "serial/char_time.h"
+
 namespace talveros {
 
 void LinePacer::set_rate(int baud) {
   if (baud <= 0) baud = 19200;
-  char_time_ = std::chrono::nanoseconds(9'000'000'000LL / baud);
+  char_time_ = talveros::char_time(baud);
 }
 
 std::chrono::nanoseconds LinePacer::wait_before_write(Clock::time_point now) const {

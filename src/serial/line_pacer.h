@@ -1,11 +1,13 @@
 // Output at the line rate for ports that take any amount at once (a pty, a virtual port): the
-// bytes are handed over no faster than the line would carry them (7N1: 9 bits a character), so
+// bytes are handed over no faster than the line would carry them (serial/char_time.h), so
 // that what the FENK answers to a byte arrives while the PC is still sending, and the end of a
 // send is the moment the FENK has had its last byte.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+
+#include "serial/char_time.h"
 
 namespace talveros {
 
@@ -28,7 +30,7 @@ class LinePacer {
   Clock::time_point line_free_at() const { return free_at_; }
 
  private:
-  std::chrono::nanoseconds char_time_{468750};  // 19200 bit/s
+  std::chrono::nanoseconds char_time_ = talveros::char_time(19200);
   Clock::time_point free_at_{};
 };
 

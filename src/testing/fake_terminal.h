@@ -47,7 +47,7 @@ inline constexpr std::string_view F9 = "\x1b[20~";
 inline constexpr std::string_view F10 = "\x1b[21~";
 }  // namespace keys
 
-class FakeTerminal final : public Terminal {
+class FakeTerminal final : public ByteTerminal {
  public:
   explicit FakeTerminal(int rows = 25, int cols = 80);
 

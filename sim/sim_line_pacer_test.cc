@@ -1,4 +1,4 @@
-#include "line_pacer.h"
+#include "sim_line_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@ namespace fenk {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = LinePacer::Clock;
+using Clock = SimLinePacer::Clock;
 
 // At 9000 bit/s a character (9 bits) takes exactly 1 ms.
 constexpr int ONE_MS_A_CHAR = 9000;
 const Clock::time_point t0 = Clock::time_point{} + 1h;
 
-TEST(LinePacer, UnpacedLetsEverythingGoAtOnce) {
-  LinePacer pacer(0);
+TEST(SimLinePacer, UnpacedLetsEverythingGoAtOnce) {
+  SimLinePacer pacer(0);
   EXPECT_FALSE(pacer.paced());
   pacer.output_starts(t0);
   pacer.output_sent(5000);
@@ -25,8 +25,8 @@ TEST(LinePacer, UnpacedLetsEverythingGoAtOnce) {
   EXPECT_EQ(pacer.input_allowed(t0), SIZE_MAX);
 }
 
-TEST(LinePacer, OutputGoesOneCharacterTimeApartAndAnIdleLineGivesNoCredit) {
-  LinePacer pacer(ONE_MS_A_CHAR);
+TEST(SimLinePacer, OutputGoesOneCharacterTimeApartAndAnIdleLineGivesNoCredit) {
+  SimLinePacer pacer(ONE_MS_A_CHAR);
   EXPECT_TRUE(pacer.paced());
   pacer.output_starts(t0);
   EXPECT_EQ(pacer.output_allowed(t0), 1u);
@@ -54,8 +54,8 @@ TEST(LinePacer, OutputGoesOneCharacterTimeApartAndAnIdleLineGivesNoCredit) {
   EXPECT_EQ(pacer.output_allowed(t0 + 500ms), 0u);
 }
 
-TEST(LinePacer, InputArrivesOneCharacterTimeApartAfterItShowsUp) {
-  LinePacer pacer(ONE_MS_A_CHAR);
+TEST(SimLinePacer, InputArrivesOneCharacterTimeApartAfterItShowsUp) {
+  SimLinePacer pacer(ONE_MS_A_CHAR);
   // After a quiet line the first character has arrived one character time after it shows up.
   pacer.input_shows_up(t0);
   EXPECT_EQ(pacer.input_allowed(t0), 0u);
@@ -80,8 +80,8 @@ TEST(LinePacer, InputArrivesOneCharacterTimeApartAfterItShowsUp) {
 
 // The PC's data waited in the pty all along while the simulator woke late: that is a busy line, not
 // a quiet one, so the characters that had their time meanwhile have arrived.
-TEST(LinePacer, DataWaitingUntakenKeepsItsCreditWhenTheWakeUpIsLate) {
-  LinePacer pacer(19200);
+TEST(SimLinePacer, DataWaitingUntakenKeepsItsCreditWhenTheWakeUpIsLate) {
+  SimLinePacer pacer(19200);
   pacer.input_shows_up(t0);
   EXPECT_EQ(pacer.input_allowed(t0), 0u);
   pacer.input_shows_up(t0 + 10ms);  // nothing taken, and the wake-up comes 10 ms on
@@ -97,13 +97,13 @@ TEST(LinePacer, DataWaitingUntakenKeepsItsCreditWhenTheWakeUpIsLate) {
   EXPECT_EQ(pacer.input_allowed(t0 + 50ms + 468750ns), 1u);
 }
 
-TEST(LinePacer, TheCharacterTimeFollowsTheRate) {
+TEST(SimLinePacer, TheCharacterTimeFollowsTheRate) {
   const struct {
     int baud;
     std::chrono::nanoseconds char_time;
   } cases[] = {{19200, 468750ns}, {9600, 937500ns}, {50, 180ms}};
   for (const auto& c : cases) {
-    LinePacer pacer(c.baud);
+    SimLinePacer pacer(c.baud);
     pacer.output_starts(t0);
     pacer.output_sent(10);
     EXPECT_EQ(pacer.output_due(), t0 + c.char_time * 10) << c.baud;

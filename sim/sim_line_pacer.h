@@ -1,7 +1,6 @@
 // The pace of fenk-sim's line at N bit/s: when the next character may go to the PC, and when the
-// next one from the PC counts as arrived. A character takes 9 bit times on the FENK's 7N1 line
-// (start bit, 7 data bits, stop bit). Pure arithmetic on time points: the event loop asks it, tests
-// drive it with made-up times.
+// next one from the PC counts as arrived, a character time (serial/char_time.h) apart. Pure
+// arithmetic on time points: the event loop asks it, tests drive it with made-up times.
 #pragma once
 
 #include <chrono>
@@ -10,12 +9,12 @@
 
 namespace fenk {
 
-class LinePacer {
+class SimLinePacer {
  public:
   using Clock = std::chrono::steady_clock;
 
   // baud 0: unpaced, everything may go at once.
-  explicit LinePacer(int baud);
+  explicit SimLinePacer(int baud);
   bool paced() const { return char_time_.count() > 0; }
 
   // The PC's direction. The output queue had nothing and has something now: a line that has been
