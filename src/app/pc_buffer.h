@@ -16,10 +16,11 @@ struct StoreTally {
   int32_t lowest = -1;
   int32_t highest = -1;
   int64_t stores = 0;
-  void note(int32_t address) {
-    if (lowest < 0 || address < lowest) lowest = address;
-    if (address > highest) highest = address;
-    ++stores;
+  // count bytes (at least one) stored from first on.
+  void note(int32_t first, int32_t count = 1) {
+    if (lowest < 0 || first < lowest) lowest = first;
+    if (first + count - 1 > highest) highest = first + count - 1;
+    stores += count;
   }
 };
 
@@ -33,6 +34,8 @@ class PcBuffer {
     bytes_[address] = value;
     if (tally_) tally_->note(address);
   }
+  // count bytes from data on, as far as they lie in the buffer.
+  void write(int32_t address, const uint8_t* data, int32_t count);
   // nullptr: no tally.
   void tally_stores(StoreTally* tally) { tally_ = tally; }
   // Direct access for bulk operations over a range already checked with contains().

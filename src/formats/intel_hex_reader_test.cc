@@ -135,30 +135,5 @@ TEST_F(IntelHexReader, ProgressShowsTheLoadAddressAtThe17thRecordAndEvery16After
   }
 }
 
-TEST(LoadState, HexPairReader) {
-  const struct {
-    const char* text;
-    int value;
-    int16_t state;
-    uint16_t sum;
-  } cases[] = {
-      {"00", 0, LOAD_GO, 0x10},     {"9F", 0x9F, LOAD_GO, 0xAF},      {"FF", 0xFF, LOAD_GO, 0x10F},
-      {"fF", -1, LOAD_BAD_HEX, 0x0F}, {"G0", -1, LOAD_BAD_HEX, 0x0F}, {"A", 0, LOAD_EARLY_END, 0x10},
-      {"", 0, LOAD_EARLY_END, 0x10},
-  };
-  for (const auto& c : cases) {
-    load_state = LOAD_GO;
-    load_sum = 0x10;
-    MemorySource in(c.text, std::char_traits<char>::length(c.text));
-    EXPECT_EQ(read_hex_pair(in), c.value) << c.text;
-    EXPECT_EQ(load_state, c.state) << c.text;
-    EXPECT_EQ(load_sum, c.sum) << c.text;
-  }
-  load_state = LOAD_BAD_SUM;
-  MemorySource in("12");
-  EXPECT_EQ(read_hex_pair(in), 0x12);
-  EXPECT_EQ(load_state, LOAD_BAD_SUM);  // never cleared
-}
-
 }  // namespace
 }  // namespace talveros

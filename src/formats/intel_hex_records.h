@@ -101,6 +101,13 @@ class IntelHexDecoder {
       return Event::BAD_DIGIT;
     }
     sum_.add(static_cast<uint8_t>(byte));
+    // The data pairs of a type 00 record are nearly all of a file: they take the short way.
+    if (field_ == Field::DATA) {
+      value_ = static_cast<uint8_t>(byte);
+      data_[index_++] = value_;
+      if (index_ == payload_) field_ = Field::CHECKSUM;
+      return Event::DATA;
+    }
     return take(static_cast<uint8_t>(byte));
   }
 
@@ -116,22 +123,21 @@ class IntelHexDecoder {
   uint8_t type() const { return type_; }
   uint8_t value() const { return value_; }
   int data_index() const { return index_ - 1; }
-  // The data of a record that is not a base record, as far as read (all of it at its checksum).
+  // The data of a record that is not a base record, as far as read (all of it at its checksum):
+  // data_index() + 1 pairs from the type event on.
   const uint8_t* data() const { return data_; }
   // The base address a type 02 (segment * 16) or 04 (value * 10000H) record sets, in 20 bits.
   uint32_t base() const {
     return (type_ == INTEL_HEX_SEGMENT ? uint32_t{base_value_} << 4 : uint32_t{base_value_} << 16) &
            INTEL_HEX_ADDRESS_MASK;
   }
-  // The 16-bit value of the base record's two pairs.
-  uint16_t base_value() const { return base_value_; }
   // After BAD_DIGIT: how many of the count and address pairs came after the broken one.
   int header_pairs_left() const {
     return broken_field_ == Field::COUNT ? 2 : broken_field_ == Field::ADDRESS_HIGH ? 1 : 0;
   }
 
  private:
-  enum class Field : uint8_t { OUTSIDE, COUNT, ADDRESS_HIGH, ADDRESS_LOW, TYPE, PAYLOAD, CHECKSUM };
+  enum class Field : uint8_t { OUTSIDE, COUNT, ADDRESS_HIGH, ADDRESS_LOW, TYPE, DATA, PAYLOAD, CHECKSUM };
   static constexpr int NO_DIGIT = -1;
 
   void start_record() {
