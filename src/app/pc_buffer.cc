@@ -24,14 +24,6 @@ int32_t PcBuffer::allocate(int32_t max_size) {
   return 0;
 }
 
-void PcBuffer::write(int32_t address, const uint8_t* data, int32_t count) {
-  int32_t from = std::max<int32_t>(address, 0);
-  auto to = static_cast<int32_t>(std::min<int64_t>(int64_t{address} + count, size_));  // past the last byte
-  if (from >= to) return;
-  std::copy(data + (from - address), data + (to - address), bytes_.get() + from);
-  if (tally_) tally_->note(from, to - from);
-}
-
 void clamp_to_buffer(ParamBlock& p, int32_t buffer_size) {
   if (p.buf_end >= buffer_size) p.buf_end = buffer_size - 1;
   if (p.edit_top >= buffer_size) p.edit_top = buffer_size - 0x100;

@@ -3,6 +3,7 @@
 // address from a file, a settings record or the device can reach outside the block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -35,7 +36,13 @@ class PcBuffer {
     if (tally_) tally_->note(address);
   }
   // count bytes from data on, as far as they lie in the buffer.
-  void write(int32_t address, const uint8_t* data, int32_t count);
+  void write(int32_t address, const uint8_t* data, int32_t count) {
+    int32_t from = std::max<int32_t>(address, 0);
+    auto to = static_cast<int32_t>(std::min<int64_t>(int64_t{address} + count, size_));  // past the last byte
+    if (from >= to) return;
+    std::copy(data + (from - address), data + (to - address), bytes_.get() + from);
+    if (tally_) tally_->note(from, to - from);
+  }
   // nullptr: no tally.
   void tally_stores(StoreTally* tally) { tally_ = tally; }
   // Direct access for bulk operations over a range already checked with contains().

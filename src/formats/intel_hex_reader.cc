@@ -9,7 +9,7 @@ namespace {
 
 using Event = IntelHexDecoder::Event;
 
-void end_of_input(const ByteSource& in) { load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END; }
+int16_t end_of_input(const ByteSource& in) { return in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END; }
 
 }  // namespace
 
@@ -20,20 +20,29 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
   uint32_t address = 0;  // of the record's first data byte
   RecordStore store(buffer, buffer_size, progress);
   IntelHexDecoder decoder;
-  load_state = LOAD_GO;
+  // The verdict is kept here and published at the end: the loop need not reload it after every
+  // byte it stores.
+  int16_t state = LOAD_GO;
 
-  while (load_state == LOAD_GO) {
-    int c = in.get();
-    if (c == END_OF_STREAM) {
-      end_of_input(in);
+  while (state == LOAD_GO) {
+    if (!in.fill()) {
+      state = end_of_input(in);
       break;
     }
-    switch (decoder.feed(static_cast<uint8_t>(c))) {
+    // Byte by byte only through a record that reaches the limit; else in runs up to the next event.
+    Event event;
+    const uint8_t* next = in.next();
+    if (store.cut())
+      event = decoder.feed(*next++);
+    else
+      next = decoder.feed(next, in.block_end(), event);
+    in.take_to(next);
+    switch (event) {
       case Event::NONE:
         break;
       case Event::DATA:
         // No wrap inside a record: past FFFFFH lies beyond any buffer.
-        if (store.at_limit(decoder.data_index() + 1)) load_state = LOAD_BEYOND_BUFFER;
+        if (store.at_limit(decoder.data_index() + 1)) state = LOAD_BEYOND_BUFFER;
         break;
       case Event::RECORD_OK:
         store.end_data(decoder.data(), decoder.data_index() + 1);
@@ -41,16 +50,16 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
       case Event::HEADER:
         address = (base_offset + decoder.address() + segment_base) & INTEL_HEX_ADDRESS_MASK;
         store.count_record(address);
-        if (decoder.count() == 0) load_state = LOAD_DONE;  // an empty record ends the file, whatever its type
+        if (decoder.count() == 0) state = LOAD_DONE;  // an empty record ends the file, whatever its type
         break;
       case Event::END:
-        load_state = LOAD_DONE;  // the rest of the end record is not read
+        state = LOAD_DONE;  // the rest of the end record is not read
         break;
       case Event::TYPE:
         switch (decoder.type()) {
           case INTEL_HEX_DATA:
             store.begin_data(address, decoder.count());
-            if (store.at_limit(0)) load_state = LOAD_BEYOND_BUFFER;
+            if (store.at_limit(0)) state = LOAD_BEYOND_BUFFER;
             break;
           case INTEL_HEX_SEGMENT:
           case INTEL_HEX_LINEAR:
@@ -59,7 +68,7 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
           case INTEL_HEX_LINEAR_START:
             break;
           default:
-            load_state = LOAD_BAD_HEX;
+            state = LOAD_BAD_HEX;
             break;
         }
         break;
@@ -69,15 +78,15 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
         segment_base = decoder.base();
         break;
       case Event::BAD_CHECKSUM:
-        load_state = LOAD_BAD_SUM;  // the record's bytes are stored all the same
+        state = LOAD_BAD_SUM;  // the record's bytes are stored all the same
         break;
       case Event::BAD_DIGIT:
-        load_state = LOAD_BAD_HEX;
+        state = LOAD_BAD_HEX;
         // The count and address pairs are all read before any is looked at: a file that ends
         // within them ends early, even after a broken pair.
         for (int i = 0; i < 2 * decoder.header_pairs_left(); ++i) {
           if (in.get() == END_OF_STREAM) {
-            end_of_input(in);
+            state = end_of_input(in);
             break;
           }
         }
@@ -86,7 +95,8 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
   }
   // A data record cut off by an error keeps the bytes read before it.
   store.end_data(decoder.data(), decoder.data_index() + 1);
-  return load_state;
+  load_state = state;
+  return state;
 }
 
 }  // namespace talveros

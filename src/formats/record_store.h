@@ -31,6 +31,8 @@ class RecordStore {
     uint32_t room = load_address < limit_ ? limit_ - load_address : 0;
     cut_ = room < static_cast<uint32_t>(count) ? static_cast<int>(room) : WHOLE;
   }
+  // A data record is open that reaches the limit: the reader looks at each of its bytes.
+  bool cut() const { return open_ && cut_ != WHOLE; }
   // With read bytes of the data record read: its next byte lies at or above the limit.
   bool at_limit(int read) const { return read == cut_; }
 

@@ -23,33 +23,42 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
                      const Progress& progress) {
   RecordStore store(buffer, buffer_size, progress);
   SrecordDecoder decoder;
-  load_state = LOAD_GO;
+  // The verdict is kept here and published at the end: the loop need not reload it after every
+  // byte it stores.
+  int16_t state = LOAD_GO;
   uint32_t data_records = 0;
   // Tools that write no start address end the file with a record count (S5/S6) instead of an
   // end record; such a file is complete when the count matches the data records read.
   bool counted_to_here = false;
 
-  while (load_state == LOAD_GO) {
-    int c = in.get();
-    if (c == END_OF_STREAM) {
+  while (state == LOAD_GO) {
+    if (!in.fill()) {
       if (decoder.in_record()) {
         // The head of a data record counts for the progress even when the file ends within it.
         if (decoder.in_head() && decoder.is_data()) store.count_record(load_address(decoder, offsets));
-        load_state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
+        state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
       } else {
-        load_state = in.failed()         ? LOAD_FILE_ERROR
+        state = in.failed()         ? LOAD_FILE_ERROR
                      : !counted_to_here  ? LOAD_EARLY_END
                      : data_records > 0  ? LOAD_DONE
                                          : LOAD_BAD_HEX;
       }
       break;
     }
-    switch (decoder.feed(static_cast<uint8_t>(c))) {
+    // Byte by byte only through a record that reaches the limit; else in runs up to the next event.
+    Event event;
+    const uint8_t* next = in.next();
+    if (store.cut())
+      event = decoder.feed(*next++);
+    else
+      next = decoder.feed(next, in.block_end(), event);
+    in.take_to(next);
+    switch (event) {
       case Event::NONE:
         break;
       case Event::DATA:
         // No wrap inside a record: the limit comes first.
-        if (store.at_limit(decoder.data_index() + 1)) load_state = LOAD_BEYOND_BUFFER;
+        if (store.at_limit(decoder.data_index() + 1)) state = LOAD_BEYOND_BUFFER;
         break;
       case Event::RECORD_OK:
         if (decoder.is_data())
@@ -63,29 +72,30 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
         counted_to_here = false;
         store.count_record(load_address(decoder, offsets));
         if (decoder.broken()) {
-          load_state = LOAD_BAD_HEX;
+          state = LOAD_BAD_HEX;
           break;
         }
         store.begin_data(load_address(decoder, offsets), decoder.data_count());
-        if (store.at_limit(0)) load_state = LOAD_BEYOND_BUFFER;
+        if (store.at_limit(0)) state = LOAD_BEYOND_BUFFER;
         break;
       case Event::END:
         // Text between records is skipped, so an "S9" inside any text would end a read with
         // success. A file is taken as S-records only once it has a data record, or when its end
         // record starts a line (a file of no data at all); anything else is a format error.
-        load_state = data_records > 0 || decoder.at_line_start() ? LOAD_DONE : LOAD_BAD_HEX;
+        state = data_records > 0 || decoder.at_line_start() ? LOAD_DONE : LOAD_BAD_HEX;
         break;
       case Event::BAD_CHECKSUM:
-        load_state = LOAD_BAD_SUM;  // the record's bytes are stored all the same
+        state = LOAD_BAD_SUM;  // the record's bytes are stored all the same
         break;
       case Event::BAD_DIGIT:
-        load_state = LOAD_BAD_HEX;
+        state = LOAD_BAD_HEX;
         break;
     }
   }
   // A data record cut off by an error keeps the bytes read before it.
   store.end_data(decoder.data(), decoder.data_index() + 1);
-  return load_state;
+  load_state = state;
+  return state;
 }
 
 }  // namespace talveros
