@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -92,6 +93,29 @@ class FailingSource final : public ByteSource {
     return END_OF_STREAM;
   }
   std::string bytes_;
+};
+
+// A source that hands its bytes over in blocks of block bytes, as a file or a pipe may, so that
+// records and pairs are cut at any place.
+class BlockSource final : public ByteSource {
+ public:
+  BlockSource(std::string bytes, size_t block) : bytes_(std::move(bytes)), block_(block) {}
+
+ private:
+  int refill_and_get() override {
+    if (given_ == bytes_.size()) {
+      at_end_ = true;
+      return END_OF_STREAM;
+    }
+    size_t n = std::min(block_, bytes_.size() - given_);
+    pos_ = reinterpret_cast<const uint8_t*>(bytes_.data()) + given_;
+    end_ = pos_ + n;
+    given_ += n;
+    return *pos_++;
+  }
+  std::string bytes_;
+  size_t block_;
+  size_t given_ = 0;
 };
 
 // A sink that takes limit bytes and then fails (a full disk).

@@ -118,6 +118,34 @@ TEST_F(IntelHexReader, ReadErrorIsAFileError) {
   EXPECT_EQ(load_intel_hex(cut, buffer, 0x80000, 0), LOAD_FILE_ERROR);
 }
 
+// A file read in blocks of any size reads as the same file in one piece: whatever cuts its
+// records, the verdict and the bytes stored are the same.
+TEST_F(IntelHexReader, BlocksOfAnySizeReadAlike) {
+  const struct {
+    std::string file;
+    int32_t buffer_size;
+  } cases[] = {
+      {ihex(2, 0, {0x10, 0x00}) + ihex(0, 0x0010, counting(16)) + ihex(0, 0x20, {7, 8}) + END, 0x80000},
+      {ihex(0, 0xFFF0, counting(16)) + ihex(0, 0xFFFE, counting(4)) + END, 0x10000},  // crosses the end
+      {ihex(0, 0, counting(16)) + ":03001000010G03F7\r\n", 0x80000},
+      {ihex(0, 0, counting(16)) + ":03001000010203F8\r\n", 0x80000},
+      {ihex(0, 0, counting(16)) + ":0300100001", 0x80000},
+  };
+  for (const auto& c : cases) {
+    std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+    MemorySource whole(c.file);
+    int16_t state = load_intel_hex(whole, buffer, c.buffer_size, 0);
+    std::vector<uint8_t> stored(buffer.data(), buffer.data() + 0x20000);
+    for (size_t block = 1; block <= 7; ++block) {
+      SCOPED_TRACE(block);
+      std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+      testing::BlockSource in(c.file, block);
+      EXPECT_EQ(load_intel_hex(in, buffer, c.buffer_size, 0), state);
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), buffer.data()));
+    }
+  }
+}
+
 TEST_F(IntelHexReader, ProgressShowsTheLoadAddressAtThe17thRecordAndEvery16After) {
   // Records counted include the end record; the offset is 100H.
   const struct {

@@ -153,6 +153,40 @@ TEST(IntelHexDecoder, KeepsTheDataOfTheRecordAndSaysWhereAHeaderBroke) {
   }
 }
 
+// Fed in runs cut at every place, the decoder gives the same events (DATA apart, which runs
+// leave out) and the same data as fed one character at a time.
+TEST(IntelHexDecoder, RunsGiveTheEventsOfSingleCharacters) {
+  const std::string text = "junk\r\n:020000021000EC\r\n:10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                           ":0300100001G203F7\r\n:0100200042BE\n:00000001FF\r\n";
+  auto describe = [](const IntelHexDecoder& d, Event e) {
+    std::string out = e == Event::NONE ? "" : std::to_string(static_cast<int>(e)) + " ";
+    if (e == Event::RECORD_OK || e == Event::BAD_CHECKSUM || e == Event::BAD_DIGIT)
+      for (int i = 0; i <= d.data_index(); ++i) out += std::to_string(d.data()[i]) + ",";
+    return out;
+  };
+  std::string expected;
+  IntelHexDecoder single;
+  for (char c : text) {
+    Event e = single.feed(static_cast<uint8_t>(c));
+    if (e != Event::DATA) expected += describe(single, e);
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t run = 1; run <= 9; ++run) {
+    IntelHexDecoder d;
+    std::string seen;
+    for (size_t at = 0; at < text.size(); at += run) {
+      const uint8_t* p = bytes + at;
+      const uint8_t* end = bytes + std::min(text.size(), at + run);
+      while (p != end) {
+        Event e;
+        p = d.feed(p, end, e);
+        seen += describe(d, e);
+      }
+    }
+    EXPECT_EQ(seen, expected) << "runs of " << run;
+  }
+}
+
 TEST(HexPairs, DigitsAndSums) {
   EXPECT_EQ(hex_pair_value('9', 'F'), 0x9F);
   EXPECT_EQ(hex_pair_value('f', 'F'), -1);
