@@ -25,7 +25,6 @@ namespace talveros {
 
 // The link's ring, by the name the rest of the program knows it.
 extern RxRing& rx_ring;
-extern uint16_t hex_checksum;
 
 void uart_select_port(const ParamBlock& p);
 void uart_init(const ParamBlock& p);
@@ -49,7 +48,6 @@ int stage_text(const char* format, ...) TALVEROS_PRINTF_FORMAT(1, 2);
 uint8_t read_byte_marked();
 uint8_t read_byte_timed();
 uint8_t read_byte_wait();
-int16_t read_hex_byte();
 
 // The handler's step for one received byte.
 void rx_store(uint8_t byte);
