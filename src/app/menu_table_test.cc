@@ -39,5 +39,6 @@ TEST(MenuTable, EscAndEveryKeyLeadToAMenu) {
       EXPECT_TRUE(key.leads_to == -1 || is_menu(key.leads_to)) << line.name << " key " << key.key;
   }
 }
+
 }  // namespace
 }  // namespace talveros

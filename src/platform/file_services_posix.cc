@@ -13,6 +13,7 @@
 #include "platform/file_services_posix.h"
 #include "platform/safe_file_sink.h"
 #include "platform/serial_port_posix.h"
+#include "platform/wildcard.h"
 
 namespace talveros {
 namespace {
