@@ -25,18 +25,11 @@ int16_t load_intel_hex(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, in
   int16_t state = LOAD_GO;
 
   while (state == LOAD_GO) {
-    if (!in.fill()) {
+    Event event;
+    if (!store.next_event(in, decoder, event)) {
       state = end_of_input(in);
       break;
     }
-    // Byte by byte only through a record that reaches the limit; else in runs up to the next event.
-    Event event;
-    const uint8_t* next = in.next();
-    if (store.cut())
-      event = decoder.feed(*next++);
-    else
-      next = decoder.feed(next, in.block_end(), event);
-    in.take_to(next);
     switch (event) {
       case Event::NONE:
         break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "formats/hex_pairs.h"
+#include "formats/record_runs.h"
 #include "formats/record_cut.h"
 
 namespace talveros {
@@ -112,18 +113,14 @@ class IntelHexDecoder {
   }
 
   // Feeds the characters [from, to) until one of them gives an event other than NONE or DATA
-  // (returned in event, with the position after that character), or all are fed (event NONE).
-  // The data pairs of a record are taken in one run on the way: for a caller that need not look
-  // at each data byte as it comes.
-  const uint8_t* feed(const uint8_t* from, const uint8_t* to, Event& event) {
-    while (from != to) {
-      if (field_ == Field::DATA && high_ == NO_DIGIT) from = take_data_run(from, to);
-      if (from == to) break;
-      event = feed(*from++);
-      if (event != Event::NONE && event != Event::DATA) return from;
-    }
-    event = Event::NONE;
-    return to;
+  // (see feed_run): for a caller that takes a block at a time and need not look at each data byte.
+  const uint8_t* feed(const uint8_t* from, const uint8_t* to, Event& event) { return feed_run(*this, from, to, event); }
+  // The whole data pairs at the start of [p, to) while the record's data is due; p when it is not.
+  const uint8_t* take_data_run(const uint8_t* p, const uint8_t* to) {
+    if (field_ != Field::DATA || high_ != NO_DIGIT) return p;
+    p = take_pair_run(p, to, data_, index_, payload_, sum_, value_);
+    if (index_ == payload_) field_ = Field::CHECKSUM;
+    return p;
   }
 
   // Back to waiting for a ":", the record read so far dropped.
@@ -162,24 +159,6 @@ class IntelHexDecoder {
   }
 
   Event take(uint8_t byte);
-
-  // The whole data pairs in [p, to) up to the checksum; a broken pair is left to feed.
-  const uint8_t* take_data_run(const uint8_t* p, const uint8_t* to) {
-    int index = index_;
-    const int due = payload_;
-    RecordSum sum = sum_;
-    for (; index < due && to - p >= 2; p += 2) {
-      int byte = hex_pair_value(p[0], p[1]);
-      if (byte < 0) break;
-      sum.add(static_cast<uint8_t>(byte));
-      data_[index++] = static_cast<uint8_t>(byte);
-    }
-    if (index > index_) value_ = data_[index - 1];
-    index_ = index;
-    sum_ = sum;
-    if (index == due) field_ = Field::CHECKSUM;
-    return p;
-  }
 
   Field field_ = Field::OUTSIDE;
   Field broken_field_ = Field::OUTSIDE;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format_test_support.h"
+
 namespace talveros {
 namespace {
 
@@ -164,27 +166,9 @@ TEST(IntelHexDecoder, RunsGiveTheEventsOfSingleCharacters) {
       for (int i = 0; i <= d.data_index(); ++i) out += std::to_string(d.data()[i]) + ",";
     return out;
   };
-  std::string expected;
-  IntelHexDecoder single;
-  for (char c : text) {
-    Event e = single.feed(static_cast<uint8_t>(c));
-    if (e != Event::DATA) expected += describe(single, e);
-  }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t run = 1; run <= 9; ++run) {
-    IntelHexDecoder d;
-    std::string seen;
-    for (size_t at = 0; at < text.size(); at += run) {
-      const uint8_t* p = bytes + at;
-      const uint8_t* end = bytes + std::min(text.size(), at + run);
-      while (p != end) {
-        Event e;
-        p = d.feed(p, end, e);
-        seen += describe(d, e);
-      }
-    }
-    EXPECT_EQ(seen, expected) << "runs of " << run;
-  }
+  const std::string expected = testing::fed_by_characters<IntelHexDecoder>(text, describe);
+  for (size_t run = 1; run <= 9; ++run)
+    EXPECT_EQ(testing::fed_in_runs<IntelHexDecoder>(text, run, describe), expected) << "runs of " << run;
 }
 
 TEST(HexPairs, DigitsAndSums) {

@@ -8,6 +8,7 @@
 
 #include "app/pc_buffer.h"
 #include "formats/progress.h"
+#include "platform/byte_stream.h"
 
 namespace talveros {
 
@@ -31,8 +32,20 @@ class RecordStore {
     uint32_t room = load_address < limit_ ? limit_ - load_address : 0;
     cut_ = room < static_cast<uint32_t>(count) ? static_cast<int>(room) : WHOLE;
   }
-  // A data record is open that reaches the limit: the reader looks at each of its bytes.
-  bool cut() const { return open_ && cut_ != WHOLE; }
+  // The decoder's next event from in; false at the end of the input or after a read error. The
+  // input goes in a block at a time up to the next event, and byte by byte through a data record
+  // that reaches the limit, whose every byte the reader checks with at_limit.
+  template <class Decoder>
+  bool next_event(ByteSource& in, Decoder& decoder, typename Decoder::Event& event) const {
+    if (!in.fill()) return false;
+    const uint8_t* next = in.next();
+    if (open_ && cut_ != WHOLE)
+      event = decoder.feed(*next++);
+    else
+      next = decoder.feed(next, in.block_end(), event);
+    in.take_to(next);
+    return true;
+  }
   // With read bytes of the data record read: its next byte lies at or above the limit.
   bool at_limit(int read) const { return read == cut_; }
 

@@ -32,7 +32,8 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
   bool counted_to_here = false;
 
   while (state == LOAD_GO) {
-    if (!in.fill()) {
+    Event event;
+    if (!store.next_event(in, decoder, event)) {
       if (decoder.in_record()) {
         // The head of a data record counts for the progress even when the file ends within it.
         if (decoder.in_head() && decoder.is_data()) store.count_record(load_address(decoder, offsets));
@@ -45,14 +46,6 @@ int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, cons
       }
       break;
     }
-    // Byte by byte only through a record that reaches the limit; else in runs up to the next event.
-    Event event;
-    const uint8_t* next = in.next();
-    if (store.cut())
-      event = decoder.feed(*next++);
-    else
-      next = decoder.feed(next, in.block_end(), event);
-    in.take_to(next);
     switch (event) {
       case Event::NONE:
         break;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format_test_support.h"
+
 namespace talveros {
 namespace {
 
@@ -96,31 +98,15 @@ TEST(SrecordDecoder, RunsGiveTheEventsOfSingleCharacters) {
   const std::string text =
       "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\n"
       "S2080100001020304056\nS3070000001055AA3C\r\nS106000001G203F3\r\nS9030000FC\r\n";
-  std::string expected;
-  SrecordDecoder single;
-  for (char c : text) {
-    Event e = single.feed(static_cast<uint8_t>(c));
-    if (e != Event::DATA) expected += describe(single, e);
+  auto describe_with_data = [](const SrecordDecoder& d, Event e) {
+    std::string out = describe(d, e);
     if (e == Event::RECORD_OK || e == Event::BAD_CHECKSUM || e == Event::BAD_DIGIT)
-      for (int i = 0; i <= single.data_index(); ++i) expected += std::to_string(single.data()[i]) + ",";
-  }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t run = 1; run <= 9; ++run) {
-    SrecordDecoder d;
-    std::string seen;
-    for (size_t at = 0; at < text.size(); at += run) {
-      const uint8_t* p = bytes + at;
-      const uint8_t* end = bytes + std::min(text.size(), at + run);
-      while (p != end) {
-        Event e;
-        p = d.feed(p, end, e);
-        seen += describe(d, e);
-        if (e == Event::RECORD_OK || e == Event::BAD_CHECKSUM || e == Event::BAD_DIGIT)
-          for (int i = 0; i <= d.data_index(); ++i) seen += std::to_string(d.data()[i]) + ",";
-      }
-    }
-    EXPECT_EQ(seen, expected) << "runs of " << run;
-  }
+      for (int i = 0; i <= d.data_index(); ++i) out += std::to_string(d.data()[i]) + ",";
+    return out;
+  };
+  const std::string expected = testing::fed_by_characters<SrecordDecoder>(text, describe_with_data);
+  for (size_t run = 1; run <= 9; ++run)
+    EXPECT_EQ(testing::fed_in_runs<SrecordDecoder>(text, run, describe_with_data), expected) << "runs of " << run;
 }
 
 }  // namespace
