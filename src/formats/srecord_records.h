@@ -112,7 +112,7 @@ class SrecordDecoder {
   uint8_t data_[255] = {};
 };
 
-// Inline with feed: a decoder whose every step the compiler sees is kept in registers.
+// Inline with feed, so that the reader's loop makes no call for a character.
 inline SrecordDecoder::Event SrecordDecoder::outside(uint8_t c) {
   switch (field_) {
     case Field::OUTSIDE:
