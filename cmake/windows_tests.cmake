@@ -1,7 +1,6 @@
 # The tests of the Windows build. GoogleTest is built from source (Debian's googletest package puts
 # it in /usr/src/googletest); libvterm and the pty sessions are not there, so the tests are the
-# ones that need neither (formats, buffer arithmetic, key translation, the link layer on the
-# in-memory line) and the tests of the Windows platform files. They run under Wine only through
+# ones that need neither (chosen below) and the tests of the Windows platform files. They run under Wine only through
 # tools/wine-safe.sh, which keeps Wine away from the machine's serial devices: a private mount
 # namespace (unshare -m) in which every /dev/ttyS* is covered by a bind mount of /dev/null, COM1
 # and COM2 mapped under HKLM\Software\Wine\Ports to names that do not exist; exit code 77 (skipped)
@@ -18,45 +17,34 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TALVEROS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-set(TALVEROS_WIN32_TESTS
-  sim/ram_records_test.cc
-  src/app/command_line_test.cc
-  src/batch/batch_plan_test.cc
-  src/batch/chip_search_test.cc
-  src/app/param_block_test.cc
-  src/buffer/editor_window_test.cc
-  src/formats/binary_file_test.cc
-  src/formats/intel_hex_reader_test.cc
-  src/formats/intel_hex_writer_test.cc
-  src/formats/srecord_reader_test.cc
-  src/formats/srecord_writer_test.cc
-  src/platform/key_decoder_test.cc
-  src/platform/console_keys_test.cc
-  src/platform/console_cells_test.cc
-  src/platform/vt_cells_test.cc
-  src/app/screen_grid_test.cc
-  src/platform/port_listing_test.cc
-  src/print/chip_list_forwarder_test.cc
-  src/serial/queue_limited_write_test.cc
-  src/serial/transfer_lines_test.cc
-  src/formats/intel_hex_records_test.cc
-  src/serial/telnet_codec_test.cc
-  src/serial/network_port_test.cc
-)
-# The link layer on the in-memory line and the menu tables (which reach every menu and so the
-# link), once the UART layer is in the Windows build.
-if(NOT "src/serial/uart.cc" IN_LIST TALVEROS_WIN32_BLOCKED)
-  list(APPEND TALVEROS_WIN32_TESTS
-    src/app/menu_table_test.cc
-    src/remote/chip_lists_test.cc
-    src/remote/function_parts_test.cc
-    src/serial/uart_test.cc
-  )
-endif()
-file(GLOB_RECURSE TALVEROS_WIN32_PLATFORM_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_win32_test.cc)
+# The tests are chosen as on Linux, by name: every *_test.cc but the other system's
+# (*_posix_test.cc), and, by name too, the end-to-end tests (*_e2e_test.cc), which drive the Linux
+# program in a pty. The harness of the screen and pty tests (libvterm screens, ptys, child
+# processes) is POSIX only, so neither are the tests built on it: those that include one of its
+# headers, directly or through a fixture that does.
+set(TALVEROS_POSIX_HARNESS "testing/(captured_run|child_process|external_tool|fake_terminal|pipe_keys|pty_session|screen_test|vterm_screen)\\.h")
+file(GLOB_RECURSE TALVEROS_TEST_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/sim/*.h)
+list(FILTER TALVEROS_TEST_HEADERS EXCLUDE REGEX "/src/testing/")
+set(TALVEROS_POSIX_FIXTURES "")
+foreach(header IN LISTS TALVEROS_TEST_HEADERS)
+  file(STRINGS ${header} harness_include REGEX "#include \"${TALVEROS_POSIX_HARNESS}\"")
+  if(harness_include)
+    # named as the tests include it: from src/, or bare beside the simulator
+    string(REGEX REPLACE "^${CMAKE_SOURCE_DIR}/(src|sim)/" "" fixture ${header})
+    string(REPLACE "." "\\." fixture ${fixture})
+    string(APPEND TALVEROS_POSIX_FIXTURES "|${fixture}")
+  endif()
+endforeach()
+file(GLOB_RECURSE TALVEROS_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_test.cc ${CMAKE_SOURCE_DIR}/sim/*_test.cc)
+list(FILTER TALVEROS_WIN32_TESTS EXCLUDE REGEX "_(posix|e2e)_test\\.cc$")
+foreach(test IN LISTS TALVEROS_WIN32_TESTS)
+  file(STRINGS ${test} harness_include REGEX "#include \"(${TALVEROS_POSIX_HARNESS}${TALVEROS_POSIX_FIXTURES})\"")
+  if(harness_include)
+    list(REMOVE_ITEM TALVEROS_WIN32_TESTS ${test})
+  endif()
+endforeach()
 
-add_executable(talveros_win_tests ${TALVEROS_WIN32_TESTS} ${TALVEROS_WIN32_PLATFORM_TESTS}
-                                  src/testing/temp_dir.cc src/testing/test_printer.cc)
+add_executable(talveros_win_tests ${TALVEROS_WIN32_TESTS} src/testing/temp_dir.cc src/testing/test_printer.cc)
 target_link_libraries(talveros_win_tests PRIVATE talveros_core fenk_sim_core GTest::gtest_main)
 
 # One Wine start for the whole program (a start costs seconds); its output names a failing case.
@@ -68,11 +56,9 @@ set_tests_properties(windows_tests_under_wine PROPERTIES SKIP_RETURN_CODE 77 TIM
 # The program's version resource and manifest read back with the cross toolchain's tools, and the
 # zip that `make windows-dist` ships (the .exe stripped, the readme ASCII), made from this build's
 # program by the same script.
-if(TALVEROS_PROGRAM)
-  add_test(NAME windows_exe_resources
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-exe.sh $<TARGET_FILE:talveros> ${PROJECT_VERSION})
-  add_test(NAME windows_dist
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/windows-dist.sh $<TARGET_FILE:talveros>
-                   ${CMAKE_BINARY_DIR}/dist-test/talveros-windows.zip ${PROJECT_VERSION})
-  set_tests_properties(windows_exe_resources windows_dist PROPERTIES SKIP_RETURN_CODE 77)
-endif()
+add_test(NAME windows_exe_resources
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-exe.sh $<TARGET_FILE:talveros> ${PROJECT_VERSION})
+add_test(NAME windows_dist
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/windows-dist.sh $<TARGET_FILE:talveros>
+                 ${CMAKE_BINARY_DIR}/dist-test/talveros-windows.zip ${PROJECT_VERSION})
+set_tests_properties(windows_exe_resources windows_dist PROPERTIES SKIP_RETURN_CODE 77)

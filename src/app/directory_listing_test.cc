@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/menu_ids.h"
+#include "platform/wildcard.h"
 #include "testing/screen_test.h"
 
 namespace talveros {

@@ -3,6 +3,7 @@
 // address from a file, a settings record or the device can reach outside the block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -16,10 +17,11 @@ struct StoreTally {
   int32_t lowest = -1;
   int32_t highest = -1;
   int64_t stores = 0;
-  void note(int32_t address) {
-    if (lowest < 0 || address < lowest) lowest = address;
-    if (address > highest) highest = address;
-    ++stores;
+  // count bytes (at least one) stored from first on.
+  void note(int32_t first, int32_t count = 1) {
+    if (lowest < 0 || first < lowest) lowest = first;
+    if (first + count - 1 > highest) highest = first + count - 1;
+    stores += count;
   }
 };
 
@@ -32,6 +34,14 @@ class PcBuffer {
     if (!contains(address)) return;
     bytes_[address] = value;
     if (tally_) tally_->note(address);
+  }
+  // count bytes from data on, as far as they lie in the buffer.
+  void write(int32_t address, const uint8_t* data, int32_t count) {
+    int32_t from = std::max<int32_t>(address, 0);
+    auto to = static_cast<int32_t>(std::min<int64_t>(int64_t{address} + count, size_));  // past the last byte
+    if (from >= to) return;
+    std::copy(data + (from - address), data + (to - address), bytes_.get() + from);
+    if (tally_) tally_->note(from, to - from);
   }
   // nullptr: no tally.
   void tally_stores(StoreTally* tally) { tally_ = tally; }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,59 @@ class FailingSource final : public ByteSource {
     return END_OF_STREAM;
   }
   std::string bytes_;
+};
+
+// What a record decoder says about text, each event written by describe(decoder, event): fed one
+// character at a time (DATA left out, as runs take the data pairs silently), or in runs of run
+// characters as a reader feeds its blocks.
+template <class Decoder, class Describe>
+std::string fed_by_characters(std::string_view text, Describe describe) {
+  Decoder d;
+  std::string seen;
+  for (char c : text) {
+    auto event = d.feed(static_cast<uint8_t>(c));
+    if (event != Decoder::Event::DATA) seen += describe(d, event);
+  }
+  return seen;
+}
+template <class Decoder, class Describe>
+std::string fed_in_runs(std::string_view text, size_t run, Describe describe) {
+  Decoder d;
+  std::string seen;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size(); at += run) {
+    const uint8_t* p = bytes + at;
+    const uint8_t* end = bytes + std::min(text.size(), at + run);
+    while (p != end) {
+      typename Decoder::Event event;
+      p = d.feed(p, end, event);
+      seen += describe(d, event);
+    }
+  }
+  return seen;
+}
+
+// A source that hands its bytes over in blocks of block bytes, as a file or a pipe may, so that
+// records and pairs are cut at any place.
+class BlockSource final : public ByteSource {
+ public:
+  BlockSource(std::string bytes, size_t block) : bytes_(std::move(bytes)), block_(block) {}
+
+ private:
+  int refill_and_get() override {
+    if (given_ == bytes_.size()) {
+      at_end_ = true;
+      return END_OF_STREAM;
+    }
+    size_t n = std::min(block_, bytes_.size() - given_);
+    pos_ = reinterpret_cast<const uint8_t*>(bytes_.data()) + given_;
+    end_ = pos_ + n;
+    given_ += n;
+    return *pos_++;
+  }
+  std::string bytes_;
+  size_t block_;
+  size_t given_ = 0;
 };
 
 // A sink that takes limit bytes and then fails (a full disk).

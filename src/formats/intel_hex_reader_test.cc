@@ -118,6 +118,34 @@ TEST_F(IntelHexReader, ReadErrorIsAFileError) {
   EXPECT_EQ(load_intel_hex(cut, buffer, 0x80000, 0), LOAD_FILE_ERROR);
 }
 
+// A file read in blocks of any size reads as the same file in one piece: whatever cuts its
+// records, the verdict and the bytes stored are the same.
+TEST_F(IntelHexReader, BlocksOfAnySizeReadAlike) {
+  const struct {
+    std::string file;
+    int32_t buffer_size;
+  } cases[] = {
+      {ihex(2, 0, {0x10, 0x00}) + ihex(0, 0x0010, counting(16)) + ihex(0, 0x20, {7, 8}) + END, 0x80000},
+      {ihex(0, 0xFFF0, counting(16)) + ihex(0, 0xFFFE, counting(4)) + END, 0x10000},  // crosses the end
+      {ihex(0, 0, counting(16)) + ":03001000010G03F7\r\n", 0x80000},
+      {ihex(0, 0, counting(16)) + ":03001000010203F8\r\n", 0x80000},
+      {ihex(0, 0, counting(16)) + ":0300100001", 0x80000},
+  };
+  for (const auto& c : cases) {
+    std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+    MemorySource whole(c.file);
+    int16_t state = load_intel_hex(whole, buffer, c.buffer_size, 0);
+    std::vector<uint8_t> stored(buffer.data(), buffer.data() + 0x20000);
+    for (size_t block = 1; block <= 7; ++block) {
+      SCOPED_TRACE(block);
+      std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+      testing::BlockSource in(c.file, block);
+      EXPECT_EQ(load_intel_hex(in, buffer, c.buffer_size, 0), state);
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), buffer.data()));
+    }
+  }
+}
+
 TEST_F(IntelHexReader, ProgressShowsTheLoadAddressAtThe17thRecordAndEvery16After) {
   // Records counted include the end record; the offset is 100H.
   const struct {
@@ -133,31 +161,6 @@ TEST_F(IntelHexReader, ProgressShowsTheLoadAddressAtThe17thRecordAndEvery16After
     EXPECT_EQ(load_intel_hex(in, buffer, 0x80000, 0x100, [&](uint32_t a) { shown.push_back(a); }), LOAD_DONE);
     EXPECT_EQ(shown, c.shown) << c.data_records;
   }
-}
-
-TEST(LoadState, HexPairReader) {
-  const struct {
-    const char* text;
-    int value;
-    int16_t state;
-    uint16_t sum;
-  } cases[] = {
-      {"00", 0, LOAD_GO, 0x10},     {"9F", 0x9F, LOAD_GO, 0xAF},      {"FF", 0xFF, LOAD_GO, 0x10F},
-      {"fF", -1, LOAD_BAD_HEX, 0x0F}, {"G0", -1, LOAD_BAD_HEX, 0x0F}, {"A", 0, LOAD_EARLY_END, 0x10},
-      {"", 0, LOAD_EARLY_END, 0x10},
-  };
-  for (const auto& c : cases) {
-    load_state = LOAD_GO;
-    load_sum = 0x10;
-    MemorySource in(c.text, std::char_traits<char>::length(c.text));
-    EXPECT_EQ(read_hex_pair(in), c.value) << c.text;
-    EXPECT_EQ(load_state, c.state) << c.text;
-    EXPECT_EQ(load_sum, c.sum) << c.text;
-  }
-  load_state = LOAD_BAD_SUM;
-  MemorySource in("12");
-  EXPECT_EQ(read_hex_pair(in), 0x12);
-  EXPECT_EQ(load_state, LOAD_BAD_SUM);  // never cleared
 }
 
 }  // namespace

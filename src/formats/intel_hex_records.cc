@@ -43,7 +43,7 @@ IntelHexDecoder::Event IntelHexDecoder::take(uint8_t byte) {
       index_ = 0;
       bool base_record = type_ == INTEL_HEX_SEGMENT || type_ == INTEL_HEX_LINEAR;
       payload_ = base_record ? 2 : count_;
-      field_ = payload_ > 0 ? Field::PAYLOAD : Field::CHECKSUM;
+      field_ = payload_ == 0 ? Field::CHECKSUM : type_ == INTEL_HEX_DATA ? Field::DATA : Field::PAYLOAD;
       return type_ == INTEL_HEX_END ? Event::END : Event::TYPE;
     }
     case Field::PAYLOAD: {
@@ -55,12 +55,13 @@ IntelHexDecoder::Event IntelHexDecoder::take(uint8_t byte) {
         data_[index_] = byte;
       if (++index_ == payload_) field_ = Field::CHECKSUM;
       if (base_record) return index_ == 2 ? Event::BASE : Event::NONE;
-      return type_ == INTEL_HEX_DATA ? Event::DATA : Event::NONE;
+      return Event::NONE;
     }
     case Field::CHECKSUM:
       field_ = Field::OUTSIDE;
       return sum_.value() == 0 ? Event::RECORD_OK : Event::BAD_CHECKSUM;
     case Field::OUTSIDE:
+    case Field::DATA:  // taken in feed
       break;
   }
   return Event::NONE;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "formats/hex_pairs.h"
+#include "formats/record_runs.h"
 #include "formats/record_cut.h"
 
 namespace talveros {
@@ -101,7 +102,25 @@ class IntelHexDecoder {
       return Event::BAD_DIGIT;
     }
     sum_.add(static_cast<uint8_t>(byte));
+    // The data pairs of a type 00 record are nearly all of a file: they take the short way.
+    if (field_ == Field::DATA) {
+      value_ = static_cast<uint8_t>(byte);
+      data_[index_++] = value_;
+      if (index_ == payload_) field_ = Field::CHECKSUM;
+      return Event::DATA;
+    }
     return take(static_cast<uint8_t>(byte));
+  }
+
+  // Feeds the characters [from, to) until one of them gives an event other than NONE or DATA
+  // (see feed_run): for a caller that takes a block at a time and need not look at each data byte.
+  const uint8_t* feed(const uint8_t* from, const uint8_t* to, Event& event) { return feed_run(*this, from, to, event); }
+  // The whole data pairs at the start of [p, to) while the record's data is due; p when it is not.
+  const uint8_t* take_data_run(const uint8_t* p, const uint8_t* to) {
+    if (field_ != Field::DATA || high_ != NO_DIGIT) return p;
+    p = take_pair_run(p, to, data_, index_, payload_, sum_, value_);
+    if (index_ == payload_) field_ = Field::CHECKSUM;
+    return p;
   }
 
   // Back to waiting for a ":", the record read so far dropped.
@@ -116,22 +135,21 @@ class IntelHexDecoder {
   uint8_t type() const { return type_; }
   uint8_t value() const { return value_; }
   int data_index() const { return index_ - 1; }
-  // The data of a record that is not a base record, as far as read (all of it at its checksum).
+  // The data of a record that is not a base record, as far as read (all of it at its checksum):
+  // data_index() + 1 pairs from the type event on.
   const uint8_t* data() const { return data_; }
   // The base address a type 02 (segment * 16) or 04 (value * 10000H) record sets, in 20 bits.
   uint32_t base() const {
     return (type_ == INTEL_HEX_SEGMENT ? uint32_t{base_value_} << 4 : uint32_t{base_value_} << 16) &
            INTEL_HEX_ADDRESS_MASK;
   }
-  // The 16-bit value of the base record's two pairs.
-  uint16_t base_value() const { return base_value_; }
   // After BAD_DIGIT: how many of the count and address pairs came after the broken one.
   int header_pairs_left() const {
     return broken_field_ == Field::COUNT ? 2 : broken_field_ == Field::ADDRESS_HIGH ? 1 : 0;
   }
 
  private:
-  enum class Field : uint8_t { OUTSIDE, COUNT, ADDRESS_HIGH, ADDRESS_LOW, TYPE, PAYLOAD, CHECKSUM };
+  enum class Field : uint8_t { OUTSIDE, COUNT, ADDRESS_HIGH, ADDRESS_LOW, TYPE, DATA, PAYLOAD, CHECKSUM };
   static constexpr int NO_DIGIT = -1;
 
   void start_record() {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format_test_support.h"
+
 namespace talveros {
 namespace {
 
@@ -151,6 +153,22 @@ TEST(IntelHexDecoder, KeepsTheDataOfTheRecordAndSaysWhereAHeaderBroke) {
     EXPECT_EQ(last, Event::BAD_DIGIT) << c.text;
     EXPECT_EQ(b.header_pairs_left(), c.left) << c.text;
   }
+}
+
+// Fed in runs cut at every place, the decoder gives the same events (DATA apart, which runs
+// leave out) and the same data as fed one character at a time.
+TEST(IntelHexDecoder, RunsGiveTheEventsOfSingleCharacters) {
+  const std::string text = "junk\r\n:020000021000EC\r\n:10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                           ":0300100001G203F7\r\n:0100200042BE\n:00000001FF\r\n";
+  auto describe = [](const IntelHexDecoder& d, Event e) {
+    std::string out = e == Event::NONE ? "" : std::to_string(static_cast<int>(e)) + " ";
+    if (e == Event::RECORD_OK || e == Event::BAD_CHECKSUM || e == Event::BAD_DIGIT)
+      for (int i = 0; i <= d.data_index(); ++i) out += std::to_string(d.data()[i]) + ",";
+    return out;
+  };
+  const std::string expected = testing::fed_by_characters<IntelHexDecoder>(text, describe);
+  for (size_t run = 1; run <= 9; ++run)
+    EXPECT_EQ(testing::fed_in_runs<IntelHexDecoder>(text, run, describe), expected) << "runs of " << run;
 }
 
 TEST(HexPairs, DigitsAndSums) {

@@ -3,7 +3,6 @@
 namespace talveros {
 
 int16_t load_state = LOAD_GO;
-uint16_t load_sum = 0;
 
 std::string_view load_message(int16_t state) {
   switch (state) {

@@ -1,15 +1,19 @@
 #include "formats/srecord_reader.h"
 
-#include <algorithm>
-
 #include "formats/load_state.h"
+#include "formats/record_store.h"
+#include "formats/srecord_records.h"
 
 namespace talveros {
 namespace {
 
-// Reads past the end of the current line (header and count records).
-void skip_line(ByteSource& in) {
-  for (int c = in.get(); c != '\n' && c != '\r' && c != END_OF_STREAM; c = in.get()) {
+using Event = SrecordDecoder::Event;
+
+uint32_t load_address(const SrecordDecoder& decoder, const SrecordOffsets& offsets) {
+  switch (decoder.type()) {
+    case 1: return (offsets.s1 + decoder.address()) & 0xFFFFF;
+    case 2: return (offsets.s2 + decoder.address()) & 0xFFFFFF;
+    default: return offsets.s3 + decoder.address();
   }
 }
 
@@ -17,95 +21,74 @@ void skip_line(ByteSource& in) {
 
 int16_t load_srecord(ByteSource& in, PcBuffer& buffer, int32_t buffer_size, const SrecordOffsets& offsets,
                      const Progress& progress) {
-  const uint32_t limit = static_cast<uint32_t>(std::clamp(buffer_size, 0, buffer.size()));
-  ProgressCounter counter(progress);
-  load_state = LOAD_GO;
+  RecordStore store(buffer, buffer_size, progress);
+  SrecordDecoder decoder;
+  // The verdict is kept here and published at the end: the loop need not reload it after every
+  // byte it stores.
+  int16_t state = LOAD_GO;
   uint32_t data_records = 0;
   // Tools that write no start address end the file with a record count (S5/S6) instead of an
   // end record; such a file is complete when the count matches the data records read.
   bool counted_to_here = false;
-  // Text between records is skipped, so an "S9" inside any text would end a read with success.
-  // A file is taken as S-records only once it has a data record, or when its end record starts
-  // a line (a file of no data at all); anything else is a format error.
-  int before = '\n';  // the character read before c; the start of the file counts as a line end
-  int c = in.get();
 
-  while (load_state == LOAD_GO) {
-    while (c != 'S' && c != END_OF_STREAM) {
-      before = c;
-      c = in.get();
-    }
-    if (c == END_OF_STREAM) {
-      load_state = in.failed()         ? LOAD_FILE_ERROR
-                   : !counted_to_here  ? LOAD_EARLY_END
-                   : data_records > 0  ? LOAD_DONE
-                                       : LOAD_BAD_HEX;
-      break;
-    }
-    int type = in.get();
-    if (type == '7' || type == '8' || type == '9') {
-      // nothing more of the end record is read
-      load_state = data_records > 0 || before == '\n' || before == '\r' ? LOAD_DONE : LOAD_BAD_HEX;
-      break;
-    }
-    if (type == '5' || type == '6') {
-      load_sum = 0;
-      read_hex_pair(in);
-      uint32_t value = 0;
-      for (int i = 0; i < (type == '5' ? 2 : 3); ++i) value = value << 8 | static_cast<uint32_t>(read_hex_pair(in) & 0xFF);
-      read_hex_pair(in);
-      if (load_state == LOAD_GO && (load_sum & 0xFF) != 0xFF) load_state = LOAD_BAD_SUM;
-      counted_to_here = value == (data_records & (type == '5' ? 0xFFFF : 0xFFFFFF));
-      before = 0;
-      c = in.get();
-      continue;
-    }
-    if (type == '0' || type == '4') {
-      skip_line(in);
-      before = '\n';
-      c = in.get();
-      continue;
-    }
-    if (type != '1' && type != '2' && type != '3') {
-      before = 'S';
-      c = type;  // not a record: text between records, which may itself hold the next 'S'
-      continue;
-    }
-
-    ++data_records;
-    counted_to_here = false;
-    load_sum = 0;
-    int count = read_hex_pair(in);
-    uint32_t address = 0;
-    int address_bytes = type - '0' + 1;
-    for (int i = 0; i < address_bytes; ++i)
-      address = address << 8 | static_cast<uint32_t>(read_hex_pair(in) & 0xFF);
-    uint32_t load_address;
-    int data_count = count - address_bytes - 1;
-    if (type == '1')
-      load_address = (offsets.s1 + address) & 0xFFFFF;
-    else if (type == '2')
-      load_address = (offsets.s2 + address) & 0xFFFFFF;
-    else
-      load_address = offsets.s3 + address;
-    counter.record(load_address);
-
-    for (; load_state == LOAD_GO && data_count > 0; --data_count, ++load_address) {
-      if (load_address >= limit) {
-        load_state = LOAD_BEYOND_BUFFER;
-        break;
+  while (state == LOAD_GO) {
+    Event event;
+    if (!store.next_event(in, decoder, event)) {
+      if (decoder.in_record()) {
+        // The head of a data record counts for the progress even when the file ends within it.
+        if (decoder.in_head() && decoder.is_data()) store.count_record(load_address(decoder, offsets));
+        state = in.failed() ? LOAD_FILE_ERROR : LOAD_EARLY_END;
+      } else {
+        state = in.failed()         ? LOAD_FILE_ERROR
+                     : !counted_to_here  ? LOAD_EARLY_END
+                     : data_records > 0  ? LOAD_DONE
+                                         : LOAD_BAD_HEX;
       }
-      int value = read_hex_pair(in);
-      if (load_state == LOAD_GO) buffer.write(static_cast<int32_t>(load_address), static_cast<uint8_t>(value));
+      break;
     }
-    if (load_state == LOAD_GO) {
-      read_hex_pair(in);
-      if (load_state == LOAD_GO && (load_sum & 0xFF) != 0xFF) load_state = LOAD_BAD_SUM;
+    switch (event) {
+      case Event::NONE:
+        break;
+      case Event::DATA:
+        // No wrap inside a record: the limit comes first.
+        if (store.at_limit(decoder.data_index() + 1)) state = LOAD_BEYOND_BUFFER;
+        break;
+      case Event::RECORD_OK:
+        if (decoder.is_data())
+          store.end_data(decoder.data(), decoder.data_index() + 1);
+        else
+          counted_to_here = decoder.address() == (data_records & (decoder.type() == 5 ? 0xFFFF : 0xFFFFFF));
+        break;
+      case Event::HEADER:
+        if (!decoder.is_data()) break;  // a count record is judged at its checksum
+        ++data_records;
+        counted_to_here = false;
+        store.count_record(load_address(decoder, offsets));
+        if (decoder.broken()) {
+          state = LOAD_BAD_HEX;
+          break;
+        }
+        store.begin_data(load_address(decoder, offsets), decoder.data_count());
+        if (store.at_limit(0)) state = LOAD_BEYOND_BUFFER;
+        break;
+      case Event::END:
+        // Text between records is skipped, so an "S9" inside any text would end a read with
+        // success. A file is taken as S-records only once it has a data record, or when its end
+        // record starts a line (a file of no data at all); anything else is a format error.
+        state = data_records > 0 || decoder.at_line_start() ? LOAD_DONE : LOAD_BAD_HEX;
+        break;
+      case Event::BAD_CHECKSUM:
+        state = LOAD_BAD_SUM;  // the record's bytes are stored all the same
+        break;
+      case Event::BAD_DIGIT:
+        state = LOAD_BAD_HEX;
+        break;
     }
-    before = 0;
-    c = in.get();
   }
-  return load_state;
+  // A data record cut off by an error keeps the bytes read before it.
+  store.end_data(decoder.data(), decoder.data_index() + 1);
+  load_state = state;
+  return state;
 }
 
 }  // namespace talveros

@@ -109,6 +109,35 @@ TEST_F(SrecordReader, ReadErrorIsAFileError) {
   EXPECT_TRUE(testing::holds_only(buffer, {{0, {1, 2}}}));
 }
 
+// A file read in blocks of any size reads as the same file in one piece: whatever cuts its
+// records, the verdict and the bytes stored are the same.
+TEST_F(SrecordReader, BlocksOfAnySizeReadAlike) {
+  const struct {
+    std::string file;
+    int32_t buffer_size;
+  } cases[] = {
+      {srec('0', 0, 2, {'H'}) + srec('2', 0x10010, 3, counting(16)) + srec('1', 0x20, 2, {7, 8}) + S9, 0x80000},
+      {srec('1', 0xFFF0, 2, counting(16)) + srec('1', 0xFFFE, 2, counting(4)) + S9, 0x10000},  // crosses the end
+      {srec('1', 0, 2, counting(16)) + "S10600100G0203F3\r\n", 0x80000},
+      {srec('1', 0, 2, counting(16)) + "S1060010010203F4\r\n", 0x80000},
+      {srec('1', 0, 2, counting(16)) + srec('5', 1, 2, {}), 0x80000},
+      {srec('1', 0, 2, counting(16)) + "S3090000", 0x80000},
+  };
+  for (const auto& c : cases) {
+    std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+    MemorySource whole(c.file);
+    int16_t state = load_srecord(whole, buffer, c.buffer_size, {});
+    std::vector<uint8_t> stored(buffer.data(), buffer.data() + 0x20000);
+    for (size_t block = 1; block <= 7; ++block) {
+      SCOPED_TRACE(block);
+      std::fill(buffer.data(), buffer.data() + buffer.size(), 0);
+      testing::BlockSource in(c.file, block);
+      EXPECT_EQ(load_srecord(in, buffer, c.buffer_size, {}), state);
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), buffer.data()));
+    }
+  }
+}
+
 TEST_F(SrecordReader, ProgressShowsTheLoadAddressAtThe17thRecord) {
   std::string file;
   for (int i = 0; i < 17; ++i) file += srec('2', static_cast<uint32_t>(i * 16), 3, counting(16));

@@ -24,6 +24,19 @@ class ByteSource {
   bool at_end() const { return at_end_; }
   bool failed() const { return failed_; }
 
+  // For a reader that takes the bytes of a block in runs: fill() refills the block once all of it
+  // is taken (false at the end or after a read error), [next(), block_end()) are the bytes not
+  // taken yet, and take_to(p) takes those before p.
+  bool fill() {
+    if (pos_ < end_) return true;
+    if (refill_and_get() == END_OF_STREAM) return false;
+    --pos_;  // the block's first byte was taken with the refill: it is given back
+    return true;
+  }
+  const uint8_t* next() const { return pos_; }
+  const uint8_t* block_end() const { return end_; }
+  void take_to(const uint8_t* p) { pos_ = p; }
+
  protected:
   // Refills [pos_, end_) and returns its first byte, or sets at_end_ / failed_ and returns
   // END_OF_STREAM.

@@ -50,9 +50,4 @@ bool file_names_are_case_sensitive();
 // Replaces the services (null restores the POSIX ones).
 void set_file_services(FileServices* services);
 
-// DOS wildcard matching, case-insensitive: '*' any run of characters, '?' one character; a
-// pattern ending in ".*" also matches names without a dot (so "*.*" matches every name) and one
-// ending in a lone "." matches only names without a dot.
-bool wildcard_match(std::string_view pattern, std::string_view name);
-
 }  // namespace talveros

@@ -15,6 +15,7 @@
 #include "platform/read_only_posix.h"
 #include "platform/safe_file_sink.h"
 #include "platform/serial_port_posix.h"
+#include "platform/wildcard.h"
 
 namespace talveros {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/file_services.h"
 #include "platform/safe_file_sink.h"
 #include "platform/text_win32.h"
+#include "platform/wildcard.h"
 
 namespace talveros {
 namespace {

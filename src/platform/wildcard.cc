@@ -1,6 +1,6 @@
-#include <cctype>
+#include "platform/wildcard.h"
 
-#include "platform/file_services.h"
+#include <cctype>
 
 namespace talveros {
 namespace {

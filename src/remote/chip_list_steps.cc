@@ -4,6 +4,7 @@
 #include "app/screen.h"
 #include "remote/choice_list.h"
 #include "remote/list_runs.h"
+#include "remote/selection_status.h"
 #include "remote/selection_tables.h"
 
 namespace talveros {

@@ -1,10 +1,11 @@
+#include "remote/selection_status.h"
+
 #include <string>
 
 #include "app/console.h"
 #include "app/screen.h"
 #include "remote/choice_list.h"
 #include "remote/device_text.h"
-#include "remote/selection_tables.h"
 
 namespace talveros {
 

@@ -10,6 +10,7 @@
 #include "remote/choice_list.h"
 #include "remote/function_run.h"
 #include "remote/remote_link.h"
+#include "remote/selection_status.h"
 #include "remote/selection_tables.h"
 #include "remote/commands.h"
 #include "remote/replies.h"

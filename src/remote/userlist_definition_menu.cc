@@ -8,7 +8,7 @@
 #include "app/screen.h"
 #include "remote/chip_list_steps.h"
 #include "remote/remote_link.h"
-#include "remote/selection_tables.h"
+#include "remote/selection_status.h"
 #include "remote/commands.h"
 #include "remote/replies.h"
 

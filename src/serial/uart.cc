@@ -5,13 +5,11 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "formats/hex_pairs.h"
 #include "serial/line_trace.h"
 
 namespace talveros {
 
 RxRing& rx_ring = serial_link().rx_ring;
-uint16_t hex_checksum = 0;
 
 namespace {
 
@@ -171,17 +169,6 @@ uint8_t read_byte_wait() {
   uint8_t byte = 0;
   LinkRead r = link().read(byte, {UNTIMED_WAIT_LIMIT, KeyRule::ESC_GIVES_UP, nullptr, WAITING_FOR_REPLY});
   return byte_or_break(r, byte);
-}
-
-int16_t read_hex_byte() {
-  uint8_t c1 = read_byte_marked();
-  if (line_state != LINE_OK) return 0;
-  uint8_t c2 = read_byte_marked();
-  if (line_state != LINE_OK) return 0;
-  auto value = static_cast<int16_t>(hex_pair_value(c1, c2));
-  if (value < 0) line_state = LINE_FAULT;
-  hex_checksum = static_cast<uint16_t>(hex_checksum + value);
-  return value;
 }
 
 namespace {

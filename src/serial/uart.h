@@ -25,7 +25,6 @@ namespace talveros {
 
 // The link's ring, by the name the rest of the program knows it.
 extern RxRing& rx_ring;
-extern uint16_t hex_checksum;
 
 void uart_select_port(const ParamBlock& p);
 void uart_init(const ParamBlock& p);
@@ -53,7 +52,6 @@ void rx_take_end_line();
 uint8_t read_byte_marked();
 uint8_t read_byte_timed();
 uint8_t read_byte_wait();
-int16_t read_hex_byte();
 
 // Takes in what has arrived without waiting; returns the number of unread bytes in the ring.
 int rx_unread();

@@ -189,34 +189,6 @@ TEST_F(Uart, MarksSetLineStateOnlyForTheMarkedReader) {
   }
 }
 
-TEST_F(Uart, ReadHexByteTakesUpperCaseDigitsAndStopsAtAMark) {
-  const struct {
-    const char* text;
-    int16_t value;
-    int16_t state;
-    uint16_t checksum_added;
-    int left_unread;  // of the characters sent
-  } cases[] = {
-      {"3A", 0x3A, LINE_OK, 0x3A, 0},
-      {"FF", 0xFF, LINE_OK, 0xFF, 0},
-      {"3a", -1, LINE_FAULT, 0xFFFF, 0},
-      {"G0", -1, LINE_FAULT, 0xFFFF, 0},
-      {"*5", 0, LINE_END, 0, 1},
-      {"4!", 0, LINE_DEVICE_ABORT, 0, 0},
-  };
-  for (const auto& c : cases) {
-    line_state = LINE_OK;
-    line.send_to_pc(c.text);
-    install();
-    hex_checksum = 0x100;
-    EXPECT_EQ(read_hex_byte(), c.value) << c.text;
-    EXPECT_EQ(line_state, c.state) << c.text;
-    EXPECT_EQ(static_cast<uint16_t>(hex_checksum - 0x100), c.checksum_added) << c.text;
-    EXPECT_EQ(rx_unread(), c.left_unread) << c.text;
-    rx_remove(p);
-  }
-}
-
 TEST_F(Uart, ATimedReadGivesUpAfterTheReplyLimitWithDtrRtsOn) {
   install();
   auto t0 = line.now();
