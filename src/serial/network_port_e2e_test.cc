@@ -10,10 +10,13 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/param_block.h"
 #include "formats/intel_hex_records.h"
 #include "testing/external_tool.h"
+#include "testing/fenk_sim_reports.h"
+#include "testing/modem_line.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
@@ -167,6 +170,99 @@ TEST_F(NetworkPortE2E, ThroughSer2netTheRemoteStartAChipFunctionAndATwoKibRoundT
   // ser2net on a pty has no modem lines: it leaves DTR/RTS unanswered, and CTS counts as on.
   EXPECT_NE(trace.find("keine Modemleitungen"), std::string::npos) << trace;
   EXPECT_NE(trace.find("net     Verbindung beendet"), std::string::npos) << trace;
+}
+
+// ser2net in front of a line with modem lines (the modem-line shim on fenk-sim's pty): ser2net
+// answers DTR/RTS, so TALVEROS takes it for a server with modem lines, and reports the FENK's CTS
+// as it polls it. fenk-sim, ser2net and TALVEROS as one chain; the shim only in ser2net, which
+// is never sanitized.
+class Ser2netModemLinesE2E : public NetworkPortE2E {
+ protected:
+  Ser2netModemLinesE2E() : line(dir.file("modem")) {}
+
+  void start_chain(const ParamBlock& p, std::vector<std::string> sim_options = {}) {
+    dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+    std::vector<std::string> sim_args{"--link", "FENK", "--modem-lines", line.state_file()};
+    sim_args.insert(sim_args.end(), sim_options.begin(), sim_options.end());
+    sim = start_sim(sim_args);
+    std::string pty = linked_pty("FENK");
+    ASSERT_FALSE(pty.empty()) << sim->screen().all();
+    int port = free_local_port();
+    {
+      testing::ModemLine::Preload shim(line, dir.file("FENK"));
+      ser2net = start_ser2net(pty, port);
+    }
+    ASSERT_TRUE(ser2net);
+    t = start_talveros("rfc2217://127.0.0.1:" + std::to_string(port));
+  }
+  void sim_command(const std::string& command) {
+    sim->send(command + "\r");
+    ASSERT_TRUE(sim->wait_for_text("ok " + command)) << sim->screen().all();
+  }
+  // A poll round of ser2net and more: a change of the FENK's CTS has been told by then.
+  static void let_ser2net_poll() { std::this_thread::sleep_for(2500ms); }
+
+  testing::ModemLine line;
+  std::unique_ptr<PtySession> sim, ser2net, t;
+};
+
+TEST_F(Ser2netModemLinesE2E, TheServerHasModemLinesReportsCtsOnAndTakesDtrRts) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("keine Modemleitungen"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(": CTS an"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(": CTS aus"), std::string::npos) << trace;
+  // DTR/RTS went through ser2net to the line.
+  EXPECT_TRUE(line.pc_dtr_rts().has_value());
+}
+
+TEST_F(Ser2netModemLinesE2E, CtsLowBeforeACommandBreaksItAfterTheLimitAndTheServersDelay) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
+  let_ser2net_poll();
+  auto asked = std::chrono::steady_clock::now();
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !", 15s)) << t->screen().all();
+  auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_GE(took, 1900ms);  // the CTS limit and the allowance for a server that polls
+  EXPECT_LT(took, 8s);
+  EXPECT_EQ(file("fenk.log"), "");
+  EXPECT_EQ(line.pc_dtr_rts(), false);  // dropped by TALVEROS after the broken exchange, through ser2net
+  // With CTS back (told up to a poll round late, within the allowance) the next command is answered.
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find(": CTS aus"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("timeout 2000 ms: CTS"), std::string::npos) << trace;
+}
+
+TEST_F(Ser2netModemLinesE2E, CtsLowForHalfASecondInsideATwoKibSendOnlyDelaysIt) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0x7FF;
+  p.xfer_dev_start = 0;
+  ASSERT_NO_FATAL_FAILURE(start_chain(p, {"--baud", "19200"}));  // some 3 s on the line
+  step(*t, "9", "Senden: Puffer 00000 - 007FF");
+  step(*t, "1", "(Abbruch mit jeder Taste)");
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts off 500"));
+  ASSERT_TRUE(sim->wait_for_text("CTS wieder an", 5s)) << sim->screen().all();
+  ASSERT_TRUE(t->wait_for_text("Senden beendet.", 30s)) << t->screen().all();
+  EXPECT_EQ(testing::wait_for_ram_report(*sim, 5s), "RAM empfangen: 2048 Bytes") << sim->screen().all();
+  quit(*t);
+  EXPECT_EQ(file("trace.txt").find("ms: CTS"), std::string::npos) << file("trace.txt");
 }
 
 // One session (remote start, a chip function, an image to the FENK's RAM and back) in its own
