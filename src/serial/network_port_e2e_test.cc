@@ -201,50 +201,71 @@ class Ser2netModemLinesE2E : public NetworkPortE2E {
   }
   // A poll round of ser2net and more: a change of the FENK's CTS has been told by then.
   static void let_ser2net_poll() { std::this_thread::sleep_for(2500ms); }
+  // Whether the PC's DTR/RTS on fenk-sim's line come to on (or off) within a moment.
+  bool wait_for_pc_lines(bool on) {
+    for (int i = 0; i < 100; ++i) {
+      if (line.pc_dtr_rts() == on) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
 
   testing::ModemLine line;
   std::unique_ptr<PtySession> sim, ser2net, t;
 };
 
+// ser2net answers TALVEROS's DTR/RTS and reports the shim's lines (CTS, DSR and CD on), where on
+// a plain pty it leaves DTR/RTS unanswered and reports 00.
 TEST_F(Ser2netModemLinesE2E, TheServerHasModemLinesReportsCtsOnAndTakesDtrRts) {
   if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
   ParamBlock p{};
   set_defaults(p);
   ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  // fenk-sim answers only while the PC's DTR and RTS are on: they reached it through ser2net.
   step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
   EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  // TALVEROS drops them after each exchange; that reached it too.
+  EXPECT_TRUE(wait_for_pc_lines(false)) << "DTR/RTS as the line has them: "
+                                        << (line.pc_dtr_rts() ? (*line.pc_dtr_rts() ? "on" : "off") : "never set");
   quit(*t);
   std::string trace = file("trace.txt");
-  EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden (DTR"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("keine Modemleitungen"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(": CTS an"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus B0: CTS an"), std::string::npos) << trace;
   EXPECT_EQ(trace.find(": CTS aus"), std::string::npos) << trace;
-  // DTR/RTS went through ser2net to the line.
-  EXPECT_TRUE(line.pc_dtr_rts().has_value());
 }
 
+// CTS dropped while the connection is up: ser2net tells it at its next poll, and the next command
+// breaks off after the CTS limit and the allowance for a server that polls. With CTS back (told
+// up to a poll round late, within that allowance) the next command is answered.
 TEST_F(Ser2netModemLinesE2E, CtsLowBeforeACommandBreaksItAfterTheLimitAndTheServersDelay) {
   if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
   ParamBlock p{};
   set_defaults(p);
   ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);  // connected, CTS told on
+  step(*t, "\x1b", "HAUPTMENUE");
+  std::string log_before = file("fenk.log");
   ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
   let_ser2net_poll();
   auto asked = std::chrono::steady_clock::now();
   t->send("1");
   ASSERT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !", 15s)) << t->screen().all();
   auto took = std::chrono::steady_clock::now() - asked;
-  EXPECT_GE(took, 1900ms);  // the CTS limit and the allowance for a server that polls
+  EXPECT_GE(took, 1900ms);
   EXPECT_LT(took, 8s);
-  EXPECT_EQ(file("fenk.log"), "");
-  EXPECT_EQ(line.pc_dtr_rts(), false);  // dropped by TALVEROS after the broken exchange, through ser2net
-  // With CTS back (told up to a poll round late, within the allowance) the next command is answered.
+  EXPECT_EQ(file("fenk.log"), log_before);  // no whole command reached the FENK
+  EXPECT_TRUE(wait_for_pc_lines(false));
   ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
   step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
   quit(*t);
   std::string trace = file("trace.txt");
-  EXPECT_NE(trace.find(": CTS aus"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("timeout 2000 ms: CTS"), std::string::npos) << trace;
+  size_t lines_at = trace.find("net     Server: Modemleitungen vorhanden");
+  ASSERT_NE(lines_at, std::string::npos) << trace;
+  size_t off_at = trace.find("net     Modemstatus 01: CTS aus\n", lines_at);
+  EXPECT_NE(off_at, std::string::npos) << trace;
+  EXPECT_NE(trace.find("timeout 2000 ms: CTS", off_at), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
 }
 
 TEST_F(Ser2netModemLinesE2E, CtsLowForHalfASecondInsideATwoKibSendOnlyDelaysIt) {
