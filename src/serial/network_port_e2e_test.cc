@@ -278,6 +278,7 @@ struct CtsDropInASend {
   const char* name;
   bool until_told;  // else: "cts off 500"
 };
+void PrintTo(const CtsDropInASend& drop, std::ostream* out) { *out << drop.name; }
 
 class Ser2netCtsDropInASend : public Ser2netModemLinesE2E, public ::testing::WithParamInterface<CtsDropInASend> {
  protected:
