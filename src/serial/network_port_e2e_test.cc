@@ -10,10 +10,13 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/param_block.h"
 #include "formats/intel_hex_records.h"
 #include "testing/external_tool.h"
+#include "testing/fenk_sim_reports.h"
+#include "testing/modem_line.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"
 #include "testing/temp_dir.h"
@@ -168,6 +171,162 @@ TEST_F(NetworkPortE2E, ThroughSer2netTheRemoteStartAChipFunctionAndATwoKibRoundT
   EXPECT_NE(trace.find("keine Modemleitungen"), std::string::npos) << trace;
   EXPECT_NE(trace.find("net     Verbindung beendet"), std::string::npos) << trace;
 }
+
+// ser2net in front of a line with modem lines (the modem-line shim on fenk-sim's pty): ser2net
+// answers DTR/RTS, so TALVEROS takes it for a server with modem lines, and reports the FENK's CTS
+// as it polls it. fenk-sim, ser2net and TALVEROS as one chain; the shim only in ser2net, which
+// is never sanitized.
+class Ser2netModemLinesE2E : public NetworkPortE2E {
+ protected:
+  Ser2netModemLinesE2E() : line(dir.file("modem")) {}
+
+  void start_chain(const ParamBlock& p, std::vector<std::string> sim_options = {}) {
+    dir.write_file("PARAME.T21", std::string(reinterpret_cast<const char*>(&p), sizeof p));
+    std::vector<std::string> sim_args{"--link", "FENK", "--modem-lines", line.state_file()};
+    sim_args.insert(sim_args.end(), sim_options.begin(), sim_options.end());
+    sim = start_sim(sim_args);
+    std::string pty = linked_pty("FENK");
+    ASSERT_FALSE(pty.empty()) << sim->screen().all();
+    int port = free_local_port();
+    {
+      testing::ModemLine::Preload shim(line, dir.file("FENK"));
+      ser2net = start_ser2net(pty, port);
+    }
+    ASSERT_TRUE(ser2net);
+    t = start_talveros("rfc2217://127.0.0.1:" + std::to_string(port));
+  }
+  void sim_command(const std::string& command) {
+    sim->send(command + "\r");
+    ASSERT_TRUE(sim->wait_for_text("ok " + command)) << sim->screen().all();
+  }
+  // A poll round of ser2net and more: a change of the FENK's CTS has been told by then.
+  static void let_ser2net_poll() { std::this_thread::sleep_for(2500ms); }
+  // Whether the PC's DTR/RTS on fenk-sim's line come to on (or off) within a moment.
+  bool wait_for_pc_lines(bool on) {
+    for (int i = 0; i < 100; ++i) {
+      if (line.pc_dtr_rts() == on) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  testing::ModemLine line;
+  std::unique_ptr<PtySession> sim, ser2net, t;
+};
+
+// ser2net answers TALVEROS's DTR/RTS and reports the shim's lines (CTS, DSR and CD on), where on
+// a plain pty it leaves DTR/RTS unanswered and reports 00.
+TEST_F(Ser2netModemLinesE2E, TheServerHasModemLinesReportsCtsOnAndTakesDtrRts) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  // fenk-sim answers only while the PC's DTR and RTS are on: they reached it through ser2net.
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  EXPECT_EQ(t->screen().text(23, 3, 30), "Schaltkreis-Typ:   AM27C256   ");
+  // TALVEROS drops them after each exchange; that reached it too.
+  EXPECT_TRUE(wait_for_pc_lines(false)) << "DTR/RTS as the line has them: "
+                                        << (line.pc_dtr_rts() ? (*line.pc_dtr_rts() ? "on" : "off") : "never set");
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden (DTR"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("keine Modemleitungen"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus B0: CTS an"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(": CTS aus"), std::string::npos) << trace;
+}
+
+// CTS dropped while the connection is up: ser2net tells it at its next poll, and the next command
+// breaks off after the CTS limit and the allowance for a server that polls. With CTS back (told
+// up to a poll round late, within that allowance) the next command is answered.
+TEST_F(Ser2netModemLinesE2E, CtsLowBeforeACommandBreaksItAfterTheLimitAndTheServersDelay) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  ASSERT_NO_FATAL_FAILURE(start_chain(p));
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);  // connected, CTS told on
+  step(*t, "\x1b", "HAUPTMENUE");
+  std::string log_before = file("fenk.log");
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
+  let_ser2net_poll();
+  auto asked = std::chrono::steady_clock::now();
+  t->send("1");
+  ASSERT_TRUE(t->wait_for_text("REMOTE CONTROL unterbrochen !", 15s)) << t->screen().all();
+  auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_GE(took, 1900ms);
+  EXPECT_LT(took, 8s);
+  EXPECT_EQ(file("fenk.log"), log_before);  // no whole command reached the FENK
+  EXPECT_TRUE(wait_for_pc_lines(false));
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
+  step(*t, "1", "Typ-Adressbereich: 00000 - 07FFF", 30s);
+  quit(*t);
+  std::string trace = file("trace.txt");
+  size_t lines_at = trace.find("net     Server: Modemleitungen vorhanden");
+  ASSERT_NE(lines_at, std::string::npos) << trace;
+  size_t off_at = trace.find("net     Modemstatus 01: CTS aus\n", lines_at);
+  EXPECT_NE(off_at, std::string::npos) << trace;
+  EXPECT_NE(trace.find("timeout 2000 ms: CTS", off_at), std::string::npos) << trace;
+  EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
+}
+
+// CTS low for a moment inside a 2 KiB send at 19200 (some 3 s on the line): the send waits and
+// completes, every byte in the FENK's RAM, with no CTS time-out. ser2net polls the lines once a
+// second, counted from the connect, which the send's start makes: a drop of half a second right
+// after the start falls between two polls and is never told, so the second case holds CTS low
+// until the notice has come (the trace shows it) and then raises it: that drop is told, off and
+// on, one poll apart.
+struct CtsDropInASend {
+  const char* name;
+  bool until_told;  // else: "cts off 500"
+};
+void PrintTo(const CtsDropInASend& drop, std::ostream* out) { *out << drop.name; }
+
+class Ser2netCtsDropInASend : public Ser2netModemLinesE2E, public ::testing::WithParamInterface<CtsDropInASend> {
+ protected:
+  // Whether the trace holds text within limit (the trace is written within 100 ms of an event).
+  bool wait_for_trace(const std::string& text, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (file("trace.txt").find(text) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+};
+
+TEST_P(Ser2netCtsDropInASend, OnlyDelaysTheSend) {
+  if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
+  ParamBlock p{};
+  set_defaults(p);
+  p.xfer_send_start = 0;
+  p.xfer_send_end = 0x7FF;
+  p.xfer_dev_start = 0;
+  ASSERT_NO_FATAL_FAILURE(start_chain(p, {"--baud", "19200"}));
+  step(*t, "9", "Senden: Puffer 00000 - 007FF");
+  step(*t, "1", "(Abbruch mit jeder Taste)");
+  if (GetParam().until_told) {
+    ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
+    ASSERT_TRUE(wait_for_trace("net     Modemstatus 01: CTS aus\n", 3s)) << file("trace.txt");
+    ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(sim_command("cts off 500"));
+    ASSERT_TRUE(sim->wait_for_text("CTS wieder an", 5s)) << sim->screen().all();
+  }
+  ASSERT_TRUE(t->wait_for_text("Senden beendet.", 30s)) << t->screen().all();
+  EXPECT_EQ(testing::wait_for_ram_report(*sim, 5s), "RAM empfangen: 2048 Bytes") << sim->screen().all();
+  quit(*t);
+  std::string trace = file("trace.txt");
+  EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("ms: CTS"), std::string::npos) << trace;
+  if (GetParam().until_told) {
+    size_t off_at = trace.find("net     Modemstatus 01: CTS aus\n");
+    EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, Ser2netCtsDropInASend,
+                         ::testing::Values(CtsDropInASend{"HalfASecondAtTheStart", false},
+                                           CtsDropInASend{"UntilSer2netHasToldIt", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One session (remote start, a chip function, an image to the FENK's RAM and back) in its own
 // folder, over a pty linked as COM1 or over fenk-sim --rfc2217: the screens after each step and the
