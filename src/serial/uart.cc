@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "serial/char_time.h"
 #include "serial/line_trace.h"
 
 namespace talveros {
@@ -180,7 +181,7 @@ constexpr Millis END_LINE_MIN_WAIT{50};
 
 Millis end_line_wait() {
   int speed = link().speed() > 0 ? link().speed() : 19200;
-  Millis chars{END_LINE_CHARS * 9 * 1000 / speed + 1};
+  Millis chars = std::chrono::duration_cast<Millis>(char_time(speed) * END_LINE_CHARS) + Millis(1);
   return std::max(chars, END_LINE_MIN_WAIT);
 }
 
