@@ -2,6 +2,11 @@
 # CPU of talveros.exe under Wine (and of the rest of its Wine prefix) while it waits for a FENK
 # whose function run never finishes ("Bitte warten... Funktion wird ausgefuert !"): fenk-sim with
 # "hang on", the program started through tools/wine-safe.sh with COM1 on the simulator's pty.
+# Wine is never started any other way here: Wine maps COM1, COM2, ... to /dev/ttyS0, ... by
+# itself, and /dev/ttyS0 may be the machine's console. tools/wine-safe.sh runs it in a private
+# mount namespace (unshare -m) in which every /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM* is covered
+# by a bind mount of /dev/null and only COM1 leads to the simulator's pty; where it cannot set
+# that up it ends with 77 and nothing is measured.
 #   bench/wine_wait_cpu.py WORKTREE EXE WINEPREFIX [SECONDS]
 # e.g. bench/wine_wait_cpu.py $PWD $PWD/build-windows/talveros.exe $PWD/build-windows/wine 10
 # (needs build/fenk-sim; the run folder is a fresh temporary directory)

@@ -7,7 +7,8 @@ what=${1:-run}
 pkgs=(cmake ninja-build g++ make)
 if [ "$what" = test ]; then
   pkgs+=(pkg-config libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev srecord clang libclang-rt-14-dev binutils)
-  # A CUPS scheduler of the print test's own (cupsd with the backends, lp and lpadmin).
+  # A CUPS scheduler of the print test's own (cupsd with the backends, lp and lpadmin), which the
+  # test starts only with its own configuration (cupsd -c FILE -s FILE), never the machine's.
   pkgs+=(cups cups-client)
 fi
 # MinGW-w64 and zip for the .exe and its zip; Wine and GoogleTest's sources (built with MinGW-w64)
@@ -40,8 +41,11 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  # No service of a package installed here is started (ser2net's would open /dev/ttyS*): the
-  # Debian way is a policy-rc.d that refuses, kept only for the installation.
+  # No service of a package installed here is started: ser2net's would read the packaged
+  # /etc/ser2net.yaml, which opens /dev/ttyS0 and /dev/ttyS1, and cups' would be the machine's own
+  # scheduler with the machine's configuration. The Debian way is a policy-rc.d that refuses,
+  # kept only for the installation; the tests start both themselves, only as `ser2net -c FILE`
+  # and `cupsd -c FILE -s FILE` with files of their own.
   policy=/usr/sbin/policy-rc.d
   own_policy=
   if [ ! -e "$policy" ]; then

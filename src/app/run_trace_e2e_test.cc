@@ -57,6 +57,19 @@ class RunTraceE2E : public ::testing::Test {
     program->send("1");
     ASSERT_TRUE(program->wait_for_text("Typ-Adressbereich: 00000 - 07FFF")) << program->screen().all();
   }
+  // The FENK falls silent and the main menu's remote start sends its first command: returns the
+  // command as the simulator logged it, once it is there.
+  std::string command_to_a_silent_fenk() {
+    sim->send("silent on\r");
+    EXPECT_TRUE(sim->wait_for_text("ok silent on"));
+    program->send("1");
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (lines_of(dir.file("fenk.log")).empty() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(5ms);
+    std::vector<std::string> logged = lines_of(dir.file("fenk.log"));
+    EXPECT_EQ(logged.size(), 1u);
+    return logged.size() == 1 ? logged[0] : std::string();
+  }
   void quit() {
     program->send("\x1b");
     ASSERT_TRUE(program->wait_for_text("HAUPTMENUE"));
@@ -115,27 +128,17 @@ TEST_F(RunTraceE2E, ARemoteStartReadsInTheTraceAsInTheSimulatorsLog) {
 // the last exchange ended (the command that went out) is in the file.
 TEST_F(RunTraceE2E, AQuitSignalWritesWhatWasGathered) {
   ASSERT_NO_FATAL_FAILURE(start("trace.txt"));
-  sim->send("silent on\r");
-  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
-  program->send("1");
-  auto until = std::chrono::steady_clock::now() + 5s;
-  while (lines_of(dir.file("fenk.log")).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
-  std::vector<std::string> logged = lines_of(dir.file("fenk.log"));
-  ASSERT_EQ(logged.size(), 1u);
+  const std::string command = command_to_a_silent_fenk();
+  ASSERT_FALSE(command.empty());
   // The command is recorded just after it was written: the signal comes once the program waits
   // for the reply, not in that moment between.
   ASSERT_TRUE(program->wait_idle());
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait_exit(), 255);
 
-  std::string text;
-  {
-    std::ifstream in(dir.file("trace.txt"));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string text = dir.read_file("trace.txt");
   EXPECT_NE(text.find("open    COM1 "), std::string::npos) << text;
-  EXPECT_NE(text.find("send    " + logged[0] + "<CR>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("send    " + command + "<CR>\n"), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
   // The last line says why the trace ends there.
   std::vector<std::string> lines = lines_of(dir.file("trace.txt"));
@@ -148,24 +151,14 @@ TEST_F(RunTraceE2E, AQuitSignalWritesWhatWasGathered) {
 // wait is in the file, written at most the flush delay after it happened.
 TEST_F(RunTraceE2E, AKilledRunLeavesTheTraceUpToItsWait) {
   ASSERT_NO_FATAL_FAILURE(start("trace.txt"));
-  sim->send("silent on\r");
-  ASSERT_TRUE(sim->wait_for_text("ok silent on"));
-  program->send("1");
-  auto until = std::chrono::steady_clock::now() + 5s;
-  while (lines_of(dir.file("fenk.log")).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
-  std::vector<std::string> logged = lines_of(dir.file("fenk.log"));
-  ASSERT_EQ(logged.size(), 1u);
+  const std::string command = command_to_a_silent_fenk();
+  ASSERT_FALSE(command.empty());
   // Well inside the reply's time limit of two seconds, after which the exchange would end anyway.
   std::this_thread::sleep_for(400ms);
   program->signal(SIGKILL);
   program->wait_exit();
-  std::string text;
-  {
-    std::ifstream in(dir.file("trace.txt"));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_NE(text.find("send    " + logged[0] + "<CR>\n"), std::string::npos) << text;
+  std::string text = dir.read_file("trace.txt");
+  EXPECT_NE(text.find("send    " + command + "<CR>\n"), std::string::npos) << text;
   EXPECT_NE(text.find("dtr/rts on\n"), std::string::npos) << text;  // the wait for the reply had begun
   EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
 }

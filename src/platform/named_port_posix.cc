@@ -38,7 +38,8 @@ std::string port_rules_text() {
          "  /dev/serial/by-id/... (siehe --list-ports). Die Systemkonsole (/dev/console,\n"
          "  die Geraete in /proc/consoles, unter welchem Namen auch immer) und das eigene\n"
          "  Terminal (/dev/tty) werden nie geoeffnet. rfc2217://RECHNER:PORT ist eine\n"
-         "  Netz-Schnittstelle (RFC 2217, z. B. ser2net), auch als Ziel des Links COM1.\n";
+         "  Netz-Schnittstelle (RFC 2217, z. B. ser2net, gestartet mit eigener\n"
+         "  Konfiguration: ser2net -c DATEI), auch als Ziel des Links COM1.\n";
 }
 
 }  // namespace talveros

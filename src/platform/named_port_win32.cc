@@ -63,7 +63,8 @@ std::string port_rules_text() {
          "  COM1 ist die mit --com1 genannte Schnittstelle, sonst \\\\.\\COM1; COM2 ebenso\n"
          "  --com2 oder \\\\.\\COM2. PORT ist ein Name wie COM7 (siehe --list-ports oder den\n"
          "  Geraete-Manager) oder ein Geraetepfad wie \\\\.\\COM7, oder rfc2217://RECHNER:PORT,\n"
-         "  eine Netz-Schnittstelle (RFC 2217, z. B. ser2net).\n";
+         "  eine Netz-Schnittstelle (RFC 2217, z. B. ser2net, gestartet mit eigener\n"
+         "  Konfiguration: ser2net -c DATEI).\n";
 }
 
 }  // namespace talveros

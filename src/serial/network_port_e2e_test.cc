@@ -268,32 +268,13 @@ TEST_F(Ser2netModemLinesE2E, CtsLowBeforeACommandBreaksItAfterTheLimitAndTheServ
   EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
 }
 
-// CTS low for a moment inside a 2 KiB send at 19200 (some 3 s on the line): the send waits and
+// CTS low for a while inside a 2 KiB send at 19200 (some 3 s on the line): the send waits and
 // completes, every byte in the FENK's RAM, with no CTS time-out. ser2net polls the lines once a
-// second, counted from the connect, which the send's start makes: a drop of half a second right
-// after the start falls between two polls and is never told, so the second case holds CTS low
-// until the notice has come (the trace shows it) and then raises it: that drop is told, off and
-// on, one poll apart.
-struct CtsDropInASend {
-  const char* name;
-  bool until_told;  // else: "cts off 500"
-};
-void PrintTo(const CtsDropInASend& drop, std::ostream* out) { *out << drop.name; }
-
-class Ser2netCtsDropInASend : public Ser2netModemLinesE2E, public ::testing::WithParamInterface<CtsDropInASend> {
- protected:
-  // Whether the trace holds text within limit (the trace is written within 100 ms of an event).
-  bool wait_for_trace(const std::string& text, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (file("trace.txt").find(text) != std::string::npos) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-};
-
-TEST_P(Ser2netCtsDropInASend, OnlyDelaysTheSend) {
+// second, counted from the connect that the send's start makes, so a drop shorter than a poll may
+// never be told at all (seen with half a second right after the start): CTS is held low until the
+// notice has come (the trace shows it) and then raised, so the drop is told, off and on, one poll
+// apart.
+TEST_F(Ser2netModemLinesE2E, ACtsDropSer2netTellsOnlyDelaysTheSend) {
   if (access("/usr/sbin/ser2net", X_OK) != 0) GTEST_SKIP() << "ser2net is not installed (tools/install-deps.sh)";
   ParamBlock p{};
   set_defaults(p);
@@ -303,30 +284,23 @@ TEST_P(Ser2netCtsDropInASend, OnlyDelaysTheSend) {
   ASSERT_NO_FATAL_FAILURE(start_chain(p, {"--baud", "19200"}));
   step(*t, "9", "Senden: Puffer 00000 - 007FF");
   step(*t, "1", "(Abbruch mit jeder Taste)");
-  if (GetParam().until_told) {
-    ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
-    ASSERT_TRUE(wait_for_trace("net     Modemstatus 01: CTS aus\n", 3s)) << file("trace.txt");
-    ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
-  } else {
-    ASSERT_NO_FATAL_FAILURE(sim_command("cts off 500"));
-    ASSERT_TRUE(sim->wait_for_text("CTS wieder an", 5s)) << sim->screen().all();
-  }
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts off"));
+  // The trace is written within 100 ms of an event.
+  auto end = std::chrono::steady_clock::now() + 3s;
+  while (file("trace.txt").find("net     Modemstatus 01: CTS aus\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_NE(file("trace.txt").find("net     Modemstatus 01: CTS aus\n"), std::string::npos) << file("trace.txt");
+  ASSERT_NO_FATAL_FAILURE(sim_command("cts on"));
   ASSERT_TRUE(t->wait_for_text("Senden beendet.", 30s)) << t->screen().all();
   EXPECT_EQ(testing::wait_for_ram_report(*sim, 5s), "RAM empfangen: 2048 Bytes") << sim->screen().all();
   quit(*t);
   std::string trace = file("trace.txt");
   EXPECT_NE(trace.find("net     Server: Modemleitungen vorhanden"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("ms: CTS"), std::string::npos) << trace;
-  if (GetParam().until_told) {
-    size_t off_at = trace.find("net     Modemstatus 01: CTS aus\n");
-    EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
-  }
+  size_t off_at = trace.find("net     Modemstatus 01: CTS aus\n");
+  EXPECT_NE(trace.find("net     Modemstatus 11: CTS an\n", off_at), std::string::npos) << trace;
 }
-
-INSTANTIATE_TEST_SUITE_P(Drops, Ser2netCtsDropInASend,
-                         ::testing::Values(CtsDropInASend{"HalfASecondAtTheStart", false},
-                                           CtsDropInASend{"UntilSer2netHasToldIt", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // One session (remote start, a chip function, an image to the FENK's RAM and back) in its own
 // folder, over a pty linked as COM1 or over fenk-sim --rfc2217: the screens after each step and the

@@ -1,5 +1,6 @@
-// A CUPS scheduler of a test's own: cupsd in the foreground with its configuration, spool, logs
-// and socket in a temporary directory (the machine's /etc/cups and its own scheduler are never
+// A CUPS scheduler of a test's own: cupsd in the foreground, started only as
+// `cupsd -f -c DIR/cupsd.conf -s DIR/cups-files.conf` with its configuration, spool, logs and
+// socket in a temporary directory DIR (the machine's /etc/cups and its own scheduler are never
 // touched), and a raw queue whose device is a TCP port on 127.0.0.1 that this object listens on,
 // so that a test gets the bytes of each job as the printer would.
 #pragma once

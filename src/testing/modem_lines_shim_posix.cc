@@ -63,7 +63,8 @@ TcdrainFn real_tcdrain() {
 SharedModemLines* shared_lines() {
   static SharedModemLines* lines = nullptr;
   static char mapped_path[4096];
-  // A program may talk to its port from several threads (ser2net does).
+  // A program may talk to its port from several threads (ser2net does; the tests start it only
+  // with a configuration of their own, `ser2net -c FILE`, that names no /dev/ttyS*).
   static std::mutex mapping;
   std::lock_guard<std::mutex> hold(mapping);
   const char* path = getenv("TALVEROS_MODEM_STATE");
