@@ -4,13 +4,14 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/menu.h"
-#include "app/pc_buffer.h"
+#include "buffer/range_fill.h"
+#include "model/app_state.h"
+#include "screen/console.h"
+#include "screen/menu.h"
+#include "model/pc_buffer.h"
 #include "buffer/bit_operations.h"
 #include "buffer/buffer_editor.h"
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
 #include "platform/terminal.h"
 
 namespace talveros {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pc_buffer.h"
+#include "model/pc_buffer.h"
 #include "formats/binary_file.h"
 #include "formats/intel_hex_reader.h"
 #include "formats/intel_hex_writer.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/pc_buffer.h"
+#include "model/app_state.h"
+#include "screen/console.h"
+#include "model/pc_buffer.h"
 #include "platform/printer_device.h"
 #include "platform/terminal.h"
 #include "print/buffer_dump.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "formats/intel_hex_records.h"
 #include "support/proc_stats.h"
 #include "support/pty_program.h"

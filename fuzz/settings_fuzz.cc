@@ -13,9 +13,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/screen.h"
-#include "app/settings_file.h"
-#include "app/startup.h"
+#include "screen/screen.h"
+#include "frame/settings_file.h"
+#include "frame/startup.h"
 #include "fuzz_support.h"
 #include "platform/printer_device.h"
 

@@ -9,7 +9,7 @@
 // its end mark.
 #include <cstring>
 
-#include "app/screen.h"
+#include "screen/screen.h"
 #include "fuzz_support.h"
 #include "serial/transfer_receive.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_reporter.h"
 

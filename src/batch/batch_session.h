@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_reporter.h"
 

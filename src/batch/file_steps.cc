@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "batch/batch_session.h"
 #include "formats/binary_file.h"
 #include "formats/intel_hex_reader.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "batch/batch_session.h"
 #include "serial/transfer_receive.h"
 #include "serial/transfer_send.h"

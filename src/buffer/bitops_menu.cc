@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/input_fields.h"
-#include "app/menu.h"
-#include "app/screen.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
 #include "buffer/bit_operations.h"
 
 namespace talveros {

@@ -1,7 +1,7 @@
 #include "buffer/editor_window.h"
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 #include "buffer/buffer_editor.h"
 
 namespace talveros {

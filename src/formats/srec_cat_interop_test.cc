@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "formats/format_test_support.h"
+#include "testing/format_test_support.h"
 #include "formats/intel_hex_reader.h"
 #include "formats/intel_hex_writer.h"
 #include "formats/load_state.h"

@@ -7,7 +7,7 @@
 
 #include "platform/system_console_posix.h"
 #include "platform/serial_port_posix.h"
-#include "serial/network_port.h"
+#include "network/network_port.h"
 
 namespace talveros {
 

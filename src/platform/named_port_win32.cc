@@ -6,7 +6,7 @@
 
 #include "platform/named_port.h"
 #include "platform/text_win32.h"
-#include "serial/network_port.h"
+#include "network/network_port.h"
 
 namespace talveros {
 namespace {

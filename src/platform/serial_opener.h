@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/port_names.h"
-#include "serial/serial_port.h"
+#include "io/serial_port.h"
 
 namespace talveros {
 

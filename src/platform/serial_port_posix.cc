@@ -21,9 +21,9 @@
 #include "platform/net_connector.h"
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
-#include "serial/break_reason.h"
-#include "serial/network_port.h"
-#include "serial/queue_limited_write.h"
+#include "io/break_reason.h"
+#include "network/network_port.h"
+#include "io/queue_limited_write.h"
 
 namespace talveros {
 namespace {

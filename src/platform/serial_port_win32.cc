@@ -12,9 +12,9 @@
 #include "platform/serial_opener.h"
 #include "platform/serial_port_limits.h"
 #include "platform/text_win32.h"
-#include "serial/break_reason.h"
-#include "serial/network_port.h"
-#include "serial/queue_limited_write.h"
+#include "io/break_reason.h"
+#include "network/network_port.h"
+#include "io/queue_limited_write.h"
 
 namespace talveros {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/port_names.h"
-#include "serial/serial_port.h"
+#include "io/serial_port.h"
 
 namespace talveros {
 

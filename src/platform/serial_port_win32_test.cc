@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/comm_calls_win32.h"
-#include "serial/break_reason.h"
+#include "io/break_reason.h"
 
 namespace talveros {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/console_cells.h"
-#include "platform/key_codes.h"
-#include "platform/wake_source.h"
+#include "io/key_codes.h"
+#include "io/wake_source.h"
 
 namespace talveros {
 

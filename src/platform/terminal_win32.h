@@ -10,7 +10,7 @@
 #include "platform/console_keys.h"
 #include "platform/program_terminal.h"
 #include "platform/terminal.h"
-#include "platform/wake_source.h"
+#include "io/wake_source.h"
 
 namespace talveros {
 

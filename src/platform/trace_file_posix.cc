@@ -6,7 +6,7 @@
 
 #include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
-#include "serial/break_reason.h"
+#include "io/break_reason.h"
 
 namespace talveros {
 namespace {

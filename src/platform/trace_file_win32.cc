@@ -5,7 +5,7 @@
 #include "platform/overlapped_wait_win32.h"
 #include "platform/text_win32.h"
 #include "platform/trace_file.h"
-#include "serial/break_reason.h"
+#include "io/break_reason.h"
 
 namespace talveros {
 

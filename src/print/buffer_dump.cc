@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 #include "print/printout_printer.h"
 
 namespace talveros {

@@ -1,7 +1,7 @@
 #include "remote/chip_list_steps.h"
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 #include "remote/choice_list.h"
 #include "remote/list_runs.h"
 #include "remote/selection_status.h"

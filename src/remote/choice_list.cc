@@ -1,8 +1,8 @@
 #include "remote/choice_list.h"
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/console.h"
+#include "screen/screen.h"
 #include "formats/hex_pairs.h"
 #include "remote/device_text.h"
 

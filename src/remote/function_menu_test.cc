@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "app/menu_ids.h"
-#include "remote/remote_menu_fixture.h"
+#include "screen/menu_ids.h"
+#include "testing/remote_menu_fixture.h"
 #include "remote/split_function.h"
-#include "app/console_key_watch.h"
+#include "screen/console_key_watch.h"
 #include "serial/uart.h"
 
 namespace talveros {

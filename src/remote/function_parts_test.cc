@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/menu_ids.h"
+#include "screen/menu_ids.h"
 #include "remote/device_params_menu.h"
-#include "remote/commands.h"
+#include "protocol/commands.h"
 #include "remote/function_menu.h"
 #include "remote/function_run.h"
 #include "remote/split_function.h"

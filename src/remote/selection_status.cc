@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/console.h"
-#include "app/screen.h"
+#include "screen/console.h"
+#include "screen/screen.h"
 #include "remote/choice_list.h"
 #include "remote/device_text.h"
 

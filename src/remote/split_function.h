@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/menu_screen.h"
-#include "app/param_block.h"
+#include "screen/menu_screen.h"
+#include "model/param_block.h"
 #include "remote/function_family.h"
 
 namespace talveros {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "testing/modem_line.h"
 #include "testing/fenk_sim_reports.h"
 #include "testing/pty_session.h"

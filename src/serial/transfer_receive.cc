@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/pc_buffer.h"
+#include "model/app_state.h"
+#include "model/pc_buffer.h"
 #include "formats/intel_hex_records.h"
 #include "serial/uart.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/fd_wake_posix.h"
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
 
 namespace talveros::testing {
 
