@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "model/app_state.h"
-#include "screen/console.h"
 #include "model/pc_buffer.h"
 #include "platform/printer_device.h"
 #include "platform/terminal.h"
 #include "print/buffer_dump.h"
 #include "print/chip_list_forwarder.h"
+#include "screen/console.h"
 
 namespace talveros {
 namespace {

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "model/app_state.h"
-#include "screen/console.h"
 #include "frame/main_loop.h"
+#include "model/app_state.h"
 #include "model/param_block.h"
 #include "platform/terminal.h"
-#include "testing/in_memory_serial.h"
+#include "screen/console.h"
 #include "serial/serial_link.h"
+#include "testing/in_memory_serial.h"
 
 namespace talveros::fuzz {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <sstream>
 
-#include "model/app_state.h"
 #include "control.h"
-#include "testing/fenk_link.h"
+#include "model/app_state.h"
 #include "protocol/commands.h"
 #include "protocol/replies.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
+#include "testing/fenk_link.h"
 #include "testing/screen_fixture.h"
 
 namespace fenk {

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <memory>
 
+#include "batch/batch_main.h"
 #include "frame/command_line.h"
 #include "frame/command_line_actions.h"
-#include "screen/console.h"
-#include "screen/console_key_watch.h"
 #include "frame/main_loop.h"
 #include "frame/run_trace.h"
-#include "frame/startup.h"
-#include "batch/batch_main.h"
 #include "frame/settings_file.h"
+#include "frame/startup.h"
 #include "platform/exit_signals.h"
 #include "platform/program_terminal.h"
 #include "platform/serial_opener.h"
+#include "screen/console.h"
+#include "screen/console_key_watch.h"
 #include "serial/serial_link.h"
 
 namespace {

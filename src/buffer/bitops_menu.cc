@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "buffer/bit_operations.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "buffer/bit_operations.h"
 
 namespace talveros {
 namespace {

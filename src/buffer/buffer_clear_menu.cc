@@ -1,8 +1,8 @@
 #include "buffer/buffer_clear_menu.h"
 
-#include "screen/menu.h"
 #include "buffer/range_fill.h"
 #include "model/pc_buffer.h"
+#include "screen/menu.h"
 #include "screen/screen.h"
 
 namespace talveros {

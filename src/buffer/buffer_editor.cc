@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "buffer/editor_window.h"
 #include "model/app_state.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "buffer/editor_window.h"
 
 namespace talveros {
 namespace {

@@ -10,6 +10,9 @@
 
 namespace talveros {
 
+struct Menu;
+extern const Menu editor_menu;
+
 inline constexpr int16_t EDIT_FORMAT_HEX = 0;
 inline constexpr int16_t EDIT_FORMAT_DEZ = 1;
 inline constexpr int16_t EDIT_FORMAT_ASCII = 2;

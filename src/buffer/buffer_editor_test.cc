@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "buffer/editor_window.h"
+#include "frame/settings_file.h"
 #include "model/app_state.h"
 #include "screen/menu_ids.h"
-#include "frame/settings_file.h"
-#include "buffer/editor_window.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros {

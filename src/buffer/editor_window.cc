@@ -1,8 +1,8 @@
 #include "buffer/editor_window.h"
 
+#include "buffer/buffer_editor.h"
 #include "model/app_state.h"
 #include "screen/screen.h"
-#include "buffer/buffer_editor.h"
 
 namespace talveros {
 namespace {

@@ -1,12 +1,12 @@
 #include "file_menus/binary_menu.h"
 
+#include "file_menus/file_menu.h"
+#include "formats/binary_file.h"
 #include "model/app_state.h"
 #include "screen/directory_listing.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "formats/binary_file.h"
-#include "file_menus/file_menu.h"
 
 namespace talveros {
 namespace {

@@ -1,9 +1,9 @@
 #include "file_menus/file_menu.h"
 
+#include "platform/file_services.h"
 #include "screen/console_key_watch.h"
 #include "screen/screen.h"
 #include "screen/screen_text.h"
-#include "platform/file_services.h"
 
 namespace talveros {
 

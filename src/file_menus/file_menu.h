@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/param_block.h"
 #include "formats/progress.h"
 #include "io/byte_stream.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "screen/menu_ids.h"
 #include "frame/settings_file.h"
-#include "testing/file_menu_test_support.h"
 #include "platform/file_services_posix.h"
-#include "testing/console_list.h"
+#include "screen/menu_ids.h"
 #include "testing/child_process.h"
+#include "testing/console_list.h"
+#include "testing/file_menu_test_support.h"
 
 namespace talveros {
 namespace {

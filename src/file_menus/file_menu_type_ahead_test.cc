@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "platform/file_services.h"
 #include "screen/menu_ids.h"
 #include "testing/file_menu_test_support.h"
-#include "platform/file_services.h"
 
 namespace talveros {
 namespace {

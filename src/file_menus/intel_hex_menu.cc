@@ -1,14 +1,14 @@
 #include "file_menus/intel_hex_menu.h"
 
+#include "file_menus/file_menu.h"
+#include "formats/intel_hex_reader.h"
+#include "formats/intel_hex_writer.h"
+#include "formats/load_state.h"
 #include "model/app_state.h"
 #include "screen/directory_listing.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "file_menus/file_menu.h"
-#include "formats/intel_hex_reader.h"
-#include "formats/intel_hex_writer.h"
-#include "formats/load_state.h"
 
 namespace talveros {
 namespace {

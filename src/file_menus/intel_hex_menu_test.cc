@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "formats/load_state.h"
 #include "screen/menu_ids.h"
 #include "testing/file_menu_test_support.h"
 #include "testing/format_test_support.h"
-#include "formats/load_state.h"
 
 namespace talveros {
 namespace {

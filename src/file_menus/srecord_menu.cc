@@ -1,14 +1,14 @@
 #include "file_menus/srecord_menu.h"
 
+#include "file_menus/file_menu.h"
+#include "formats/load_state.h"
+#include "formats/srecord_reader.h"
+#include "formats/srecord_writer.h"
 #include "model/app_state.h"
 #include "screen/directory_listing.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "file_menus/file_menu.h"
-#include "formats/load_state.h"
-#include "formats/srecord_reader.h"
-#include "formats/srecord_writer.h"
 
 namespace talveros {
 namespace {

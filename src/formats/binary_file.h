@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "model/pc_buffer.h"
 #include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

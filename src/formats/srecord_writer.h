@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "model/pc_buffer.h"
 #include "formats/progress.h"
 #include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

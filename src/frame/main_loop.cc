@@ -1,7 +1,7 @@
 #include "frame/main_loop.h"
 
-#include "model/app_state.h"
 #include "frame/posted_notice.h"
+#include "model/app_state.h"
 #include "screen/screen.h"
 #include "serial/uart.h"
 

@@ -2,9 +2,9 @@
 // by writing next_menu; the loop paints the new menu once and hands it every key from then on.
 #pragma once
 
-#include "screen/menu_ids.h"
-#include "model/param_block.h"
 #include "io/key_codes.h"
+#include "model/param_block.h"
+#include "screen/menu_ids.h"
 
 namespace talveros {
 

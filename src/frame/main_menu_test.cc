@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "buffer/range_fill.h"
-#include "model/app_state.h"
 #include "frame/main_loop.h"
+#include "model/app_state.h"
 #include "screen/menu_ids.h"
 #include "screen/screen.h"
 #include "testing/screen_fixture.h"

@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "frame/menu_table.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 
 namespace talveros {
 namespace {
-
-struct TableLine {
-  int id;
-  const char* name;
-  const Menu& menu;
-};
-
-const TableLine TABLE[] = {
-#define TALVEROS_MENU_LINE(name, number, description) {name, #name, description},
-    TALVEROS_MENUS(TALVEROS_MENU_LINE)
-#undef TALVEROS_MENU_LINE
-};
 
 bool is_menu(int id) { return id >= 0 && id < MENU_COUNT; }
 
@@ -24,7 +13,7 @@ bool is_menu(int id) { return id >= 0 && id < MENU_COUNT; }
 // and its keys would run with next_menu set to the other one: each description says which id it
 // serves. The start is the main menu, shown once before the loop switches to MENU_MAIN.
 TEST(MenuTable, EachIdHasTheMenuThatNamesIt) {
-  for (const auto& line : TABLE) {
+  for (const MenuTableLine& line : menu_table()) {
     int expected = line.id == MENU_START ? MENU_MAIN : line.id;
     EXPECT_EQ(line.menu.id, expected) << line.name;
   }
@@ -33,7 +22,7 @@ TEST(MenuTable, EachIdHasTheMenuThatNamesIt) {
 // Where ESC and the keys lead must be menus of the table: the loop indexes its handler tables
 // with them.
 TEST(MenuTable, EscAndEveryKeyLeadToAMenu) {
-  for (const auto& line : TABLE) {
+  for (const MenuTableLine& line : menu_table()) {
     EXPECT_TRUE(is_menu(line.menu.parent)) << line.name << " ESC: " << line.menu.parent;
     for (const MenuKey& key : line.menu.keys)
       EXPECT_TRUE(key.leads_to == -1 || is_menu(key.leads_to)) << line.name << " key " << key.key;

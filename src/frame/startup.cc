@@ -3,10 +3,10 @@
 #include <csignal>
 
 #include "buffer/range_fill.h"
-#include "model/app_state.h"
 #include "frame/main_loop.h"
-#include "screen/screen.h"
 #include "frame/settings_file.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

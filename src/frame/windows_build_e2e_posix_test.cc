@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/param_block.h"
 #include "formats/intel_hex_records.h"
+#include "model/param_block.h"
 #include "testing/captured_run.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"

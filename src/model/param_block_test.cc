@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "model/app_state.h"
 #include "frame/settings_file.h"
+#include "model/app_state.h"
 #include "platform/safe_file.h"
 #include "testing/temp_dir.h"
 

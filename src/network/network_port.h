@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
+#include "io/serial_port.h"
 #include "network/net_connection.h"
 #include "network/rfc2217_client.h"
-#include "io/serial_port.h"
 
 namespace talveros {
 

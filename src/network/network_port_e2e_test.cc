@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "model/param_block.h"
 #include "formats/intel_hex_records.h"
+#include "model/param_block.h"
 #include "testing/external_tool.h"
 #include "testing/fenk_sim_reports.h"
 #include "testing/modem_line.h"

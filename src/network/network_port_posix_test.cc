@@ -15,11 +15,11 @@
 #include <mutex>
 #include <thread>
 
+#include "io/break_reason.h"
+#include "network/network_port.h"
 #include "platform/named_port_posix.h"
 #include "platform/net_connector.h"
 #include "rfc2217_server_session.h"
-#include "io/break_reason.h"
-#include "network/network_port.h"
 #include "serial/serial_link.h"
 
 namespace talveros {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <thread>
 
-#include "testing/in_memory_serial.h"
 #include "network/rfc2217_codes.h"
-#include "serial/serial_link.h"
 #include "network/telnet_codec.h"
+#include "serial/serial_link.h"
+#include "testing/in_memory_serial.h"
 
 namespace talveros {
 namespace {

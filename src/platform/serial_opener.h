@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/port_names.h"
 #include "io/serial_port.h"
+#include "platform/port_names.h"
 
 namespace talveros {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/port_names.h"
 #include "io/serial_port.h"
+#include "platform/port_names.h"
 
 namespace talveros {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_cells.h"
 #include "io/key_codes.h"
 #include "io/wake_source.h"
+#include "platform/console_cells.h"
 
 namespace talveros {
 

@@ -5,12 +5,12 @@
 // crash) puts all of it back.
 #pragma once
 
+#include "io/wake_source.h"
 #include "platform/console_cells.h"
 #include "platform/console_cells_win32.h"
 #include "platform/console_keys.h"
 #include "platform/program_terminal.h"
 #include "platform/terminal.h"
-#include "io/wake_source.h"
 
 namespace talveros {
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/break_reason.h"
 #include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
-#include "io/break_reason.h"
 
 namespace talveros {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "model/app_state.h"
-#include "screen/screen.h"
 #include "print/printout_printer.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

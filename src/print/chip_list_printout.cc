@@ -4,11 +4,11 @@
 #include <string>
 
 #include "model/app_state.h"
-#include "screen/console_key_watch.h"
-#include "screen/screen.h"
 #include "print/chip_list_forwarder.h"
 #include "print/printout_printer.h"
 #include "protocol/commands.h"
+#include "screen/console_key_watch.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 

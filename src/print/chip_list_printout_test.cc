@@ -8,9 +8,9 @@
 
 #include "model/app_state.h"
 #include "screen/menu_ids.h"
+#include "serial/uart.h"
 #include "testing/fenk_link.h"
 #include "testing/in_memory_serial.h"
-#include "serial/uart.h"
 #include "testing/screen_fixture.h"
 #include "testing/test_printer.h"
 

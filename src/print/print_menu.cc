@@ -3,13 +3,13 @@
 #include <string>
 
 #include "model/app_state.h"
+#include "platform/printer_device.h"
+#include "print/buffer_dump.h"
+#include "print/chip_list_printout.h"
 #include "screen/input_fields.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
 #include "screen/screen_text.h"
-#include "platform/printer_device.h"
-#include "print/buffer_dump.h"
-#include "print/chip_list_printout.h"
 
 namespace talveros {
 namespace {

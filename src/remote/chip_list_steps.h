@@ -4,9 +4,9 @@
 // follows the choice of a type.
 #pragma once
 
-#include "screen/menu.h"
-#include "model/param_block.h"
 #include "io/key_codes.h"
+#include "model/param_block.h"
+#include "screen/menu.h"
 
 namespace talveros {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "screen/menu_ids.h"
 #include "remote/choice_list.h"
+#include "screen/menu_ids.h"
 #include "testing/remote_menu_fixture.h"
 
 namespace talveros {

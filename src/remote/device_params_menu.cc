@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "model/app_state.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
+#include "remote/remote_link.h"
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/screen.h"
-#include "remote/remote_link.h"
-#include "protocol/commands.h"
-#include "protocol/replies.h"
 
 namespace talveros {
 namespace {

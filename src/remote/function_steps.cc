@@ -1,8 +1,8 @@
 #include "remote/function_steps.h"
 
 #include "protocol/commands.h"
-#include "remote/remote_link.h"
 #include "protocol/replies.h"
+#include "remote/remote_link.h"
 
 namespace talveros {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "model/app_state.h"
-#include "screen/screen.h"
 #include "protocol/commands.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

@@ -1,11 +1,11 @@
 #include "remote/remote_menu.h"
 
 #include "model/app_state.h"
+#include "remote/remote_session.h"
+#include "remote/status_query.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/screen.h"
-#include "remote/remote_session.h"
-#include "remote/status_query.h"
 
 namespace talveros {
 

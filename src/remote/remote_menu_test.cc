@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/app_state.h"
 #include "frame/main_loop.h"
+#include "model/app_state.h"
+#include "remote/chip_lists.h"
 #include "screen/menu_ids.h"
 #include "testing/fenk_link.h"
-#include "remote/chip_lists.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros {

@@ -1,11 +1,11 @@
 #include "remote/split_function.h"
 
 #include "model/app_state.h"
+#include "protocol/replies.h"
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/menu_ids.h"
 #include "screen/screen.h"
-#include "protocol/replies.h"
 
 namespace talveros {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/app_state.h"
 #include "frame/main_loop.h"
+#include "model/app_state.h"
 #include "screen/menu_ids.h"
 #include "testing/screen_fixture.h"
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "model/app_state.h"
-#include "screen/screen.h"
 #include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/device_text.h"
 #include "remote/remote_link.h"
-#include "protocol/replies.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

@@ -3,17 +3,17 @@
 #include <cstring>
 
 #include "model/app_state.h"
-#include "screen/menu.h"
-#include "screen/menu_ids.h"
-#include "screen/screen.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/chip_list_steps.h"
 #include "remote/choice_list.h"
 #include "remote/function_run.h"
 #include "remote/remote_link.h"
 #include "remote/selection_status.h"
 #include "remote/selection_tables.h"
-#include "protocol/commands.h"
-#include "protocol/replies.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "model/app_state.h"
-#include "screen/menu.h"
-#include "screen/menu_ids.h"
-#include "screen/screen.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/chip_list_steps.h"
 #include "remote/remote_link.h"
 #include "remote/selection_status.h"
-#include "protocol/commands.h"
-#include "protocol/replies.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

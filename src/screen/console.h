@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "screen/screen_grid.h"
 #include "io/compiler.h"
 #include "io/key_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/vt_cells.h"
+#include "screen/screen_grid.h"
 
 namespace talveros {
 

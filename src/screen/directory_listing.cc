@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "io/key_codes.h"
 #include "screen/input_fields.h"
 #include "screen/screen.h"
 #include "screen/screen_text.h"
-#include "io/key_codes.h"
 
 namespace talveros {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <ctime>
 
-#include "screen/menu_ids.h"
 #include "platform/wildcard.h"
+#include "screen/menu_ids.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros {

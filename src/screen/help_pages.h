@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "screen/menu_screen.h"
-#include "model/param_block.h"
 #include "io/key_codes.h"
+#include "model/param_block.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "screen/screen.h"
 #include "platform/file_services.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <span>
 
+#include "io/key_codes.h"
+#include "model/param_block.h"
 #include "screen/menu_ids.h"
 #include "screen/menu_screen.h"
-#include "model/param_block.h"
-#include "io/key_codes.h"
 
 namespace talveros {
 

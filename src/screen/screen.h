@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/param_block.h"
 #include "screen/console.h"
 #include "screen/menu_screen.h"
-#include "model/param_block.h"
 
 namespace talveros {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/screen.h"
-#include "platform/cp437.h"
 
 namespace talveros {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "model/app_state.h"
 #include "screen/screen.h"
-#include "testing/in_memory_serial.h"
 #include "serial/uart.h"
+#include "testing/in_memory_serial.h"
 #include "testing/screen_fixture.h"
 #include "testing/scripted_fenk.h"
 

@@ -8,10 +8,10 @@
 
 #include "model/app_state.h"
 #include "serial/command_exchange.h"
-#include "testing/in_memory_serial.h"
 #include "serial/line_trace.h"
 #include "serial/uart.h"
 #include "testing/fresh_state.h"
+#include "testing/in_memory_serial.h"
 #include "testing/scripted_fenk.h"
 #include "testing/test_keys.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/param_block.h"
-#include "testing/modem_line.h"
 #include "testing/fenk_sim_reports.h"
+#include "testing/modem_line.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 

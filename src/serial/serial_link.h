@@ -18,8 +18,8 @@
 #include <string>
 
 #include "io/key_watch.h"
-#include "serial/line_pacer.h"
 #include "io/serial_port.h"
+#include "serial/line_pacer.h"
 
 namespace talveros {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "model/app_state.h"
-#include "testing/in_memory_serial.h"
 #include "serial/uart.h"
+#include "testing/in_memory_serial.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros {

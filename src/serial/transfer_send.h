@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "model/param_block.h"
 #include "formats/progress.h"
 #include "io/key_watch.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/app_state.h"
-#include "testing/in_memory_serial.h"
 #include "serial/uart.h"
+#include "testing/in_memory_serial.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model/app_state.h"
-#include "testing/in_memory_serial.h"
 #include "testing/fresh_state.h"
+#include "testing/in_memory_serial.h"
 #include "testing/test_keys.h"
 
 namespace talveros {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/pc_buffer.h"
 #include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros::testing {
 

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "platform/fd_wake_posix.h"
 #include "io/key_watch.h"
+#include "platform/fd_wake_posix.h"
 
 namespace talveros::testing {
 

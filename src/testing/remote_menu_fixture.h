@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "model/app_state.h"
-#include "screen/console.h"
 #include "frame/main_loop.h"
-#include "testing/fenk_link.h"
+#include "model/app_state.h"
 #include "remote/chip_lists.h"
+#include "screen/console.h"
+#include "testing/fenk_link.h"
 #include "testing/screen_fixture.h"
 
 namespace talveros::testing {

@@ -1,9 +1,9 @@
 #include "testing/screen_fixture.h"
 
-#include "model/app_state.h"
-#include "screen/console_key_watch.h"
 #include "frame/main_loop.h"
 #include "frame/startup.h"
+#include "model/app_state.h"
+#include "screen/console_key_watch.h"
 #include "serial/serial_link.h"
 #include "testing/fresh_state.h"
 

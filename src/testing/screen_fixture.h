@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "screen/console.h"
 #include "model/param_block.h"
+#include "screen/console.h"
 #include "testing/fake_terminal.h"
 #include "testing/temp_dir.h"
 

@@ -3,8 +3,8 @@
 // checked by the FENK, which rejects what lies beyond its RAM.
 #pragma once
 
-#include "screen/menu_screen.h"
 #include "model/param_block.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 
