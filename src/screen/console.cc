@@ -24,9 +24,6 @@ std::string size_notice_text(TerminalSize size) {
 // The main menu's quit question, below the notice where the message line cannot be seen.
 constexpr char kQuitQuestion[] = "\r\n\r\nWollen Sie das Programm beenden (J/N) ? ";
 
-// The longest escape sequence the program writes, with room to spare; longer ones are dropped.
-constexpr size_t MAX_SEQUENCE = 24;
-
 }  // namespace
 
 Console& console() { return *g_console; }
@@ -42,64 +39,15 @@ Console::Console(Terminal& terminal)
       decoder_(terminal.utf8()),
       last_update_ms_(terminal.clock_ms()) {}
 
-void Console::apply_csi(std::string_view params, char final) {
-  switch (final) {
-    case 'H': {
-      int r = 1, c = 1;
-      std::string p(params);
-      if (!p.empty()) {
-        r = std::atoi(p.c_str());
-        auto semi = p.find(';');
-        if (semi != std::string::npos) c = std::atoi(p.c_str() + semi + 1);
-      }
-      grid_.move_to(r - 1, c - 1);
-      break;
-    }
-    case 'J':
-      if (params == "2") grid_.clear();
-      break;
-    case 'K':
-      if (params.empty()) grid_.clear_to_end_of_row();
-      break;
-    case 'm': {
-      int n = params.empty() ? 0 : std::atoi(std::string(params).c_str());
-      if (n == 0) grid_.set_attributes(0);
-      if (n == 1) grid_.set_attributes(grid_.attributes() | CELL_BOLD);
-      if (n == 7) grid_.set_attributes(grid_.attributes() | CELL_REVERSE);
-      break;
-    }
-    case 'l':
-    case 'h':
-      if (params == "?25") grid_.set_cursor_visible(final == 'h');
-      break;
-    default:
-      break;
-  }
-}
-
 void Console::draw_byte(uint8_t b) {
-  if (!esc_.empty()) {
-    esc_.push_back(static_cast<char>(b));
-    if (esc_.size() == 2 && b != '[') {
-      esc_.clear();
-    } else if (esc_.size() > 2 && b >= 0x40 && b <= 0x7E) {
-      if (esc_[2] != '\x7f') apply_csi(std::string_view(esc_).substr(2, esc_.size() - 3), static_cast<char>(b));
-      esc_.clear();
-    } else if (esc_.size() > MAX_SEQUENCE) {
-      // Not one of the program's: read on to its end, then dropped.
-      esc_.resize(3);
-      esc_[2] = '\x7f';
-    }
-    return;
-  }
   switch (b) {
-    case 0x1B: esc_.assign(1, '\x1b'); break;
     case '\r': grid_.carriage_return(); break;
     case '\n': grid_.line_feed(); break;
     case '\b': grid_.backspace(); break;
     case '\a': grid_.ring_bell(); break;
     default:
-      // Other control characters would act on the terminal; they have no picture here.
+      // Other control characters, ESC among them, would act on the terminal; they have no picture
+      // here. Places, attributes and clears are the calls below, never bytes in the text.
       if (b >= 0x20 && b != 0x7F) grid_.put(cp437_to_unicode(b));
       break;
   }

@@ -1,6 +1,6 @@
-// The console as every menu uses it: the picture drawn into a grid of cells (CP437 texts, frame
-// characters, the few escape sequences the menus write: place, attributes, clears, cursor), the
-// terminal brought up to date from it, and key reading that turns the terminal's byte sequences
+// The console as every menu uses it: the picture drawn into a grid of cells (CP437 texts and frame
+// characters, placed, with their attributes, clears and the cursor by calls), the terminal brought
+// up to date from it, and key reading that turns the terminal's byte sequences
 // into DOS key codes (or queues the keys a console reports whole).
 //
 // The terminal gets what changed at a key wait, at once, and during a long operation at most
@@ -31,8 +31,8 @@ class Console {
   explicit Console(Terminal& terminal);
 
   // CP437 text, drawn at the cursor with the attributes in effect. CR, LF and BS move the cursor,
-  // BEL rings the bell, and these escape sequences are understood: ESC [r;cH, ESC [2J, ESC [K,
-  // ESC [n m (0, 1, 7), ESC [?25l/h. Other control characters are not drawn.
+  // BEL rings the bell; other control characters (ESC too) are not drawn: the text is never
+  // read as escape sequences.
   void put(std::string_view cp437);
   void put_char(uint8_t c) { put(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
   void printf(const char* format, ...) TALVEROS_PRINTF_FORMAT(2, 3);
@@ -43,7 +43,7 @@ class Console {
   // speaks UTF-8 and as its CP437 look-alike or '?' elsewhere.
   void put_code_point(char32_t cp);
 
-  // The same operations without an escape sequence: row and column count from 1, as goto_xy.
+  // Where the next text goes and how it looks: row and column count from 1, as goto_xy.
   void move_to(int col, int row) { grid_.move_to(row - 1, col - 1); }
   void set_attributes(uint8_t attr) { grid_.set_attributes(attr); }
   void clear_screen() { grid_.clear(); }
@@ -101,7 +101,6 @@ class Console {
 
  private:
   void draw_byte(uint8_t b);
-  void apply_csi(std::string_view params, char final);
   void handle_resize();
   bool too_small() const;
   // One wait for input (without limit, or the short one after a lone ESC); what comes is fed to
@@ -127,7 +126,6 @@ class Console {
   CellSink& cells_;  // the terminal's own cell output, or vt_
   KeyDecoder decoder_;
   ScreenGrid grid_;
-  std::string esc_;  // an escape sequence being read by put
   int64_t last_update_ms_;
   bool showing_size_notice_ = false;
   int notice_row_ = 0, notice_col_ = 0;

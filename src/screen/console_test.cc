@@ -118,7 +118,9 @@ TEST(ConsoleSizeNotice, EscAsksWhetherToQuit) {
     throw Quit{};
   });
   auto& screen = term.screen();
-  con.put("\x1b[2J\x1b[3;3HHAUPTMENUE");
+  con.clear_screen();
+  con.move_to(3, 3);
+  con.put("HAUPTMENUE");
   term.check([&] { term.set_size(24, 80); });
   term.press("x");  // no key but ESC does anything here
   term.check([&] {

@@ -32,6 +32,22 @@ void set_normal() { console().set_attributes(0); }
 void hide_cursor() { console().show_cursor(false); }
 void show_cursor() { console().show_cursor(true); }
 
+void put_key_legend(std::initializer_list<KeyLegend> legend) {
+  Console& c = console();
+  for (const KeyLegend& item : legend) {
+    set_reverse();
+    c.put(item.key);
+    set_normal();
+    c.put(item.text);
+  }
+}
+
+void put_reverse_glyph(uint8_t code) {
+  set_reverse();
+  console().put_glyph(code);
+  set_normal();
+}
+
 void draw_left_arrow() {
   Console& c = console();
   uint8_t before = c.attributes();
@@ -161,11 +177,11 @@ void paint_bitops_status(const ParamBlock& p) {
   Console& c = console();
   paint_working_range(p, false);
   goto_xy(28, 23);
-  c.put("\x1b[7mF1\x1b[0m = COPY  \x1b[7mF2\x1b[0m = ADD  \x1b[7mF3\x1b[0m = SHL  "
-        "\x1b[7mF4\x1b[0m = OR   \x1b[7mF5\x1b[0m  = XOR");
+  put_key_legend({{"F1", " = COPY  "}, {"F2", " = ADD  "}, {"F3", " = SHL  "}, {"F4", " = OR   "},
+                  {"F5", "  = XOR"}});
   goto_xy(28, 24);
-  c.put("\x1b[7mF6\x1b[0m = FILL  \x1b[7mF7\x1b[0m = SUB  \x1b[7mF8\x1b[0m = SHR  "
-        "\x1b[7mF9\x1b[0m = AND  \x1b[7mF10\x1b[0m = INV");
+  put_key_legend({{"F6", " = FILL  "}, {"F7", " = SUB  "}, {"F8", " = SHR  "}, {"F9", " = AND  "},
+                  {"F10", " = INV"}});
   c.flush();
 }
 
@@ -174,43 +190,56 @@ void paint_editor_legend(const ParamBlock&) {
   clear_row(23);
   clear_row(24);
   goto_xy(3, 23);
-  c.put("\x1b[7mESC\x1b[0m = Hauptmenue   \x1b[7mF1\x1b[0m = Anfangsadresse (     )   "
-        "\x1b[7mF2\x1b[0m = Anzeigeformat (");
+  put_key_legend({{"ESC", " = Hauptmenue   "}, {"F1", " = Anfangsadresse (     )   "}, {"F2", " = Anzeigeformat ("}});
   goto_xy(3, 24);
-  c.put("\x1b[7mHome\x1b[0m \x1b[7mEnd\x1b[0m \x1b[7mPgUp\x1b[0m \x1b[7mPgDn\x1b[0m ");
-  c.put("\x1b[7m");
-  c.put_glyph(0x18);
-  c.put("\x1b[0m \x1b[7m");
-  c.put_glyph(0x19);
-  c.put("\x1b[0m \x1b[7m");
+  put_key_legend({{"Home", " "}, {"End", " "}, {"PgUp", " "}, {"PgDn", " "}});
+  // The arrows are glyphs: 18H to 1BH have no picture as bytes.
+  put_reverse_glyph(0x18);
+  c.put(" ");
+  put_reverse_glyph(0x19);
+  c.put(" ");
   c.flush();
   draw_left_arrow();
   c.flush();
-  c.put("\x1b[0m \x1b[7m");
-  c.put_glyph(0x1A);
-  c.put("\x1b[0m = Cursor bewegen      ");
+  c.put(" ");
+  put_reverse_glyph(0x1A);
+  c.put(" = Cursor bewegen      ");
   put_at(62, 24, " = Dateneingabe");
   c.flush();
 }
 
 void paint_editor_values(const ParamBlock& p) {
   Console& c = console();
-  c.printf("\x1b[23;43H\x1b[1m%05lX\x1b[23;72H", static_cast<long>(p.edit_top));
+  // The start address and the format's name in bold, inside the legend's brackets.
+  goto_xy(43, 23);
+  set_bold();
+  c.printf("%05lX", static_cast<long>(p.edit_top));
+  goto_xy(72, 23);
   switch (p.edit_format) {
     case 0:
-      c.put("HEX\x1b[0m)  ");
-      put_at(52, 24, "\x1b[7m0\x1b[0m..\x1b[7m9\x1b[0m, \x1b[7mA\x1b[0m..\x1b[7mF\x1b[0m");
+      c.put("HEX");
+      set_normal();
+      c.put(")  ");
+      goto_xy(52, 24);
+      put_key_legend({{"0", ".."}, {"9", ", "}, {"A", ".."}, {"F", ""}});
       break;
     case 1:
-      c.put("DEZ\x1b[0m)  ");
-      put_at(52, 24, "\x1b[7m0\x1b[0m..\x1b[7m9\x1b[0m      ");
+      c.put("DEZ");
+      set_normal();
+      c.put(")  ");
+      goto_xy(52, 24);
+      put_key_legend({{"0", ".."}, {"9", "      "}});
       break;
     case 2:
-      c.put("ASCII\x1b[0m)");
+      c.put("ASCII");
+      set_normal();
+      c.put(")");
       put_at(52, 24, "[20H..7FH]");
       break;
     default:
-      c.put("?????\x1b[0m)");
+      c.put("?????");
+      set_normal();
+      c.put(")");
       break;
   }
   c.flush();

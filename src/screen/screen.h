@@ -2,6 +2,8 @@
 // message line (21) and status field (23, 24). Column 80 is never written.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +24,15 @@ void hide_cursor();
 void show_cursor();
 // The left-arrow glyph (1BH) in reverse video at the cursor; the cursor moves one column right.
 void draw_left_arrow();
+
+// A legend of keys at the cursor: each key's name in reverse video, then its text plain.
+struct KeyLegend {
+  std::string_view key;
+  std::string_view text;
+};
+void put_key_legend(std::initializer_list<KeyLegend> legend);
+// A glyph (Console::put_glyph) in reverse video; plain after it.
+void put_reverse_glyph(uint8_t code);
 
 void clear_row(int row);
 void paint_divider(int row);

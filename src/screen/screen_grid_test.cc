@@ -82,43 +82,61 @@ struct ConsoleOnCells : ::testing::Test {
 
 // What one update sends for what was drawn since the last one.
 TEST_F(ConsoleOnCells, AnUpdateSendsWhatWasDrawn) {
+  using Draw = void (*)(Console&);
   const struct {
     const char* what;
-    std::string drawn;
+    Draw draw;
     std::string sent;
   } cases[] = {
-      {"text at the top left", "AB", "run 0,0 a0 AB; cursor 0,2; |"},
-      {"placed text", "\x1b[5;3HHAUPT", "run 4,2 a0 HAUPT; cursor 4,7; |"},
-      {"places outside the picture are clamped, no numbers are the top left", "\x1b[99;99HY\x1b[HX",
+      {"text at the top left", [](Console& s) { s.put("AB"); }, "run 0,0 a0 AB; cursor 0,2; |"},
+      {"placed text", [](Console& s) { s.move_to(3, 5); s.put("HAUPT"); }, "run 4,2 a0 HAUPT; cursor 4,7; |"},
+      {"places outside the picture are clamped",
+       [](Console& s) { s.move_to(99, 99); s.put("Y"); s.move_to(0, 0); s.put("X"); },
        "run 0,0 a0 X; cursor 0,1; |"},  // (the bottom right cell is never sent)
-      {"a run is split where the attributes change", "a\x1b[7mF1\x1b[0m b",
+      {"a run is split where the attributes change",
+       [](Console& s) { s.put("a"); set_reverse(); s.put("F1"); set_normal(); s.put(" b"); },
        "run 0,0 a0 a; run 0,1 a2 F1; run 0,3 a0  b; cursor 0,5; |"},
-      {"bold and reverse together", "\x1b[1m\x1b[7mX\x1b[0mY", "run 0,0 a3 X; run 0,1 a0 Y; cursor 0,2; |"},
-      {"CP437 frame characters as their Unicode", "\xc9\xcd\xbb\xba", "run 0,0 a0 ╔═╗║; cursor 0,4; |"},
-      {"what was overwritten before the update is not sent", "\x1b[1;1HAAAAA\x1b[1;1HBB",
+      {"bold and reverse together",
+       [](Console& s) { set_bold(); set_reverse(); s.put("X"); set_normal(); s.put("Y"); },
+       "run 0,0 a3 X; run 0,1 a0 Y; cursor 0,2; |"},
+      {"CP437 frame characters as their Unicode", [](Console& s) { s.put("\xc9\xcd\xbb\xba"); },
+       "run 0,0 a0 ╔═╗║; cursor 0,4; |"},
+      {"what was overwritten before the update is not sent",
+       [](Console& s) { s.move_to(1, 1); s.put("AAAAA"); s.move_to(1, 1); s.put("BB"); },
        "run 0,0 a0 BBAAA; cursor 0,2; |"},
-      {"a short gap is sent along, a long one is not", "A\x1b[1;4HB\x1b[1;20HC",
+      {"a short gap is sent along, a long one is not",
+       [](Console& s) { s.put("A"); s.move_to(4, 1); s.put("B"); s.move_to(20, 1); s.put("C"); },
        "run 0,0 a0 A  B; run 0,19 a0 C; cursor 0,20; |"},
-      {"the screen cleared: one clear, then what was drawn after it", "xyz\x1b[2J\x1b[3;7HQ",
+      {"the screen cleared: one clear, then what was drawn after it",
+       [](Console& s) { s.put("xyz"); s.clear_screen(); s.move_to(7, 3); s.put("Q"); },
        "clear; run 2,6 a0 Q; cursor 2,7; |"},
-      {"the rest of a row cleared over what was drawn there", "\x1b[2;1Habcdef\x1b[2;3H\x1b[K",
+      {"the rest of a row cleared over what was drawn there",
+       [](Console& s) { s.move_to(1, 2); s.put("abcdef"); s.move_to(3, 2); s.clear_to_end_of_row(); },
        "erase 1,2; run 1,0 a0 ab; cursor 1,2; |"},
-      {"the cursor hidden before anything is drawn", "\x1b[?25lA", "hide; run 0,0 a0 A; cursor 0,1; |"},
-      {"the bell is rung at the update", "ab\a", "run 0,0 a0 ab; bell; cursor 0,2; |"},
-      {"CR, LF and BS move the cursor", "ab\r\ncd\bX", "run 0,0 a0 ab; run 1,0 a0 cX; cursor 1,2; |"},
-      {"LF on the last row stays there", "\x1b[25;1H\n\nA", "run 24,0 a0 A; cursor 24,1; |"},
-      {"nothing is drawn past the last column", "\x1b[3;79Habc", "run 2,78 a0 ab; cursor 2,79; |"},
-      {"other sequences and control characters draw nothing", "X\x1b[5A\x1b[?7l\x1b" "c\tY\x01\x0e\x7f",
+      {"the cursor hidden before anything is drawn", [](Console& s) { s.show_cursor(false); s.put("A"); },
+       "hide; run 0,0 a0 A; cursor 0,1; |"},
+      {"the bell is rung at the update", [](Console& s) { s.put("ab\a"); }, "run 0,0 a0 ab; bell; cursor 0,2; |"},
+      {"CR, LF and BS move the cursor", [](Console& s) { s.put("ab\r\ncd\bX"); },
+       "run 0,0 a0 ab; run 1,0 a0 cX; cursor 1,2; |"},
+      {"LF on the last row stays there", [](Console& s) { s.move_to(1, 25); s.put("\n\nA"); },
+       "run 24,0 a0 A; cursor 24,1; |"},
+      {"nothing is drawn past the last column", [](Console& s) { s.move_to(79, 3); s.put("abc"); },
+       "run 2,78 a0 ab; cursor 2,79; |"},
+      // Text is text: an escape byte in it (a name from a file, say) moves and clears nothing.
+      {"control characters draw nothing, ESC among them", [](Console& s) { s.put("X\x1b\tY\x01\x0e\x7f"); },
        "run 0,0 a0 XY; cursor 0,2; |"},
-      {"an overlong sequence is read to its end and dropped", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;7mN",
-       "run 0,0 a0 N; cursor 0,1; |"},
+      {"what follows an ESC is drawn as the text it is", [](Console& s) { s.put("\x1b[2J"); },
+       "run 0,0 a0 [2J; cursor 0,3; |"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    screen.put("\x1b[2J\x1b[0m\x1b[?25h");
+    screen.clear_screen();
+    screen.move_to(1, 1);
+    set_normal();
+    screen.show_cursor(true);
     screen.update_now();
     sink.take();
-    screen.put(c.drawn);
+    c.draw(screen);
     screen.update_now();
     EXPECT_EQ(sink.take(), c.sent);
   }
@@ -139,7 +157,8 @@ TEST_F(ConsoleOnCells, UpdatesOfALongOperationAreSpaced) {
   screen.update_now();  // the last update: now
   sink.take();
   for (int address = 0; address < 1000; ++address) {
-    screen.printf("\x1b[21;16H%05X", address);
+    screen.move_to(16, 21);
+    screen.printf("%05X", address);
     screen.flush();
     if (address == 499) terminal.now += UPDATE_INTERVAL_MS;  // the interval is over in the middle
   }
@@ -151,7 +170,8 @@ TEST_F(ConsoleOnCells, UpdatesOfALongOperationAreSpaced) {
   EXPECT_FALSE(screen.key_pending());
   EXPECT_EQ(sink.take(), "run 20,15 a0 003E7; cursor 20,20; |") << "due: the abort check sends it";
 
-  screen.put("\x1b[21;16HFERTIG");
+  screen.move_to(16, 21);
+  screen.put("FERTIG");
   screen.flush();
   EXPECT_EQ(sink.take(), "");
   EXPECT_EQ(screen.read_key(), '\r');
@@ -161,7 +181,15 @@ TEST_F(ConsoleOnCells, UpdatesOfALongOperationAreSpaced) {
 // After a resize the whole picture is sent again: cleared, the cells that are not blank, the
 // cursor where it was and as it was.
 TEST_F(ConsoleOnCells, ARepaintSendsThePictureFromTheGrid) {
-  screen.put("\x1b[1;1HAB\x1b[1;40H\x1b[7mR\x1b[0m\x1b[25;79HZ\x1b[5;3H\x1b[?25l");
+  screen.put("AB");
+  screen.move_to(40, 1);
+  set_reverse();
+  screen.put("R");
+  set_normal();
+  screen.move_to(79, 25);
+  screen.put("Z");
+  screen.move_to(3, 5);
+  screen.show_cursor(false);
   screen.update_now();
   sink.take();
   terminal.resize = true;
@@ -172,7 +200,8 @@ TEST_F(ConsoleOnCells, ARepaintSendsThePictureFromTheGrid) {
 // The notice of a window too small is drawn there, wrapped at its width; once the window is
 // large enough again the picture comes back from the grid, with what was drawn meanwhile.
 TEST_F(ConsoleOnCells, TheSizeNoticeAndThePictureAfterIt) {
-  screen.put("\x1b[3;3HMENUE");
+  screen.move_to(3, 3);
+  screen.put("MENUE");
   screen.update_now();
   sink.take();
   terminal.rows = 10;

@@ -54,7 +54,8 @@ int32_t length_of(int32_t start, int32_t end) {
 }
 
 void put_value(int col, int row, int32_t value) {
-  console().printf("\x1b[%d;%dH%05lX", row, col, static_cast<unsigned long>(static_cast<uint32_t>(value)));
+  goto_xy(col, row);
+  console().printf("%05lX", static_cast<unsigned long>(static_cast<uint32_t>(value)));
 }
 
 void paint_values(ParamBlock& p) {
