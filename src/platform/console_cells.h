@@ -1,6 +1,6 @@
 // The screen as a terminal draws it: cells of one character and one attribute, written in runs
 // along a row, clears, the cursor's place and visibility, and the bell. The program's picture
-// (app/screen_grid) hands its changes to a CellSink; the byte terminals encode them as escape
+// (screen/screen_grid) hands its changes to a CellSink; the byte terminals encode them as escape
 // sequences (vt_cells), the Windows console writes them with its own cell functions
 // (console_cells_win32). Rows and columns count from 0, in the window.
 #pragma once

@@ -1,5 +1,5 @@
 // Typed views of the FENK's replies as they stand in ParamBlock::response: what a field means is
-// said here once, where it lies follows from the FENK memory of remote/commands.h.
+// said here once, where it lies follows from the FENK memory of protocol/commands.h.
 #pragma once
 
 #include <string_view>
