@@ -4,14 +4,15 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/menu.h"
-#include "app/pc_buffer.h"
 #include "buffer/bit_operations.h"
 #include "buffer/buffer_editor.h"
-#include "platform/key_codes.h"
+#include "buffer/range_fill.h"
+#include "io/key_codes.h"
+#include "model/app_state.h"
+#include "model/pc_buffer.h"
 #include "platform/terminal.h"
+#include "screen/console.h"
+#include "screen/menu.h"
 
 namespace talveros {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/pc_buffer.h"
 #include "formats/binary_file.h"
 #include "formats/intel_hex_reader.h"
 #include "formats/intel_hex_writer.h"
 #include "formats/load_state.h"
 #include "formats/srecord_reader.h"
 #include "formats/srecord_writer.h"
+#include "model/pc_buffer.h"
 #include "platform/file_services.h"
 
 extern char** environ;

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/pc_buffer.h"
+#include "model/app_state.h"
+#include "model/pc_buffer.h"
 #include "platform/printer_device.h"
 #include "platform/terminal.h"
 #include "print/buffer_dump.h"
 #include "print/chip_list_forwarder.h"
+#include "screen/console.h"
 
 namespace talveros {
 namespace {

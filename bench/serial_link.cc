@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/param_block.h"
 #include "fenk_core.h"
-#include "remote/chip_lists.h"
+#include "model/app_state.h"
+#include "model/param_block.h"
 #include "platform/serial_port_posix.h"
-#include "remote/commands.h"
+#include "protocol/commands.h"
+#include "remote/chip_lists.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 #include "support/proc_stats.h"

@@ -11,15 +11,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/menu.h"
-#include "app/pc_buffer.h"
-#include "app/screen.h"
-#include "formats/intel_hex_menu.h"
+#include "file_menus/intel_hex_menu.h"
 #include "formats/intel_hex_records.h"
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
+#include "model/app_state.h"
+#include "model/pc_buffer.h"
 #include "platform/terminal.h"
+#include "screen/console.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

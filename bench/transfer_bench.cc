@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
 #include "formats/intel_hex_records.h"
+#include "model/param_block.h"
 #include "support/proc_stats.h"
 #include "support/pty_program.h"
 #include "support/simulator_process.h"

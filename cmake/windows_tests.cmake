@@ -5,7 +5,7 @@
 # namespace (unshare -m) in which every /dev/ttyS* is covered by a bind mount of /dev/null, COM1
 # and COM2 mapped under HKLM\Software\Wine\Ports to names that do not exist; exit code 77 (skipped)
 # where that cannot be set up. The end-to-end test of talveros.exe under Wine is in the Linux test
-# program (src/app/windows_build_e2e_posix_test.cc); `make windows-test` runs it after these.
+# program (src/frame/windows_build_e2e_posix_test.cc); `make windows-test` runs it after these.
 enable_testing()
 
 set(TALVEROS_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
@@ -22,9 +22,8 @@ add_subdirectory(${TALVEROS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 # program in a pty. The harness of the screen and pty tests (libvterm screens, ptys, child
 # processes) is POSIX only, so neither are the tests built on it: those that include one of its
 # headers, directly or through a fixture that does.
-set(TALVEROS_POSIX_HARNESS "testing/(captured_run|child_process|external_tool|fake_terminal|pipe_keys|pty_session|screen_test|vterm_screen)\\.h")
+set(TALVEROS_POSIX_HARNESS "testing/(captured_run|child_process|external_tool|fake_terminal|pipe_keys|pty_session|screen_fixture|vterm_screen)\\.h")
 file(GLOB_RECURSE TALVEROS_TEST_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/sim/*.h)
-list(FILTER TALVEROS_TEST_HEADERS EXCLUDE REGEX "/src/testing/")
 set(TALVEROS_POSIX_FIXTURES "")
 foreach(header IN LISTS TALVEROS_TEST_HEADERS)
   file(STRINGS ${header} harness_include REGEX "#include \"${TALVEROS_POSIX_HARNESS}\"")
@@ -45,7 +44,8 @@ foreach(test IN LISTS TALVEROS_WIN32_TESTS)
 endforeach()
 
 add_executable(talveros_win_tests ${TALVEROS_WIN32_TESTS} src/testing/temp_dir.cc src/testing/test_printer.cc)
-target_link_libraries(talveros_win_tests PRIVATE talveros_core fenk_sim_core GTest::gtest_main)
+talveros_layer_includes(talveros_win_tests testing)
+target_link_libraries(talveros_win_tests PRIVATE talveros_core talveros_fakes GTest::gtest_main)
 
 # One Wine start for the whole program (a start costs seconds); its output names a failing case.
 add_test(NAME windows_tests_under_wine

@@ -10,10 +10,10 @@
 // of the printout's.
 #include <cstring>
 
-#include "app/screen.h"
 #include "fuzz_support.h"
 #include "print/chip_list_printout.h"
-#include "remote/commands.h"
+#include "protocol/commands.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

@@ -8,13 +8,13 @@
 // the screen painted from the reply holds no control character.
 #include <cstring>
 
-#include "app/screen.h"
 #include "fuzz_support.h"
-#include "remote/commands.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/error_details.h"
 #include "remote/function_run.h"
-#include "remote/replies.h"
 #include "remote/status_query.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "frame/command_line.h"
 #include "fuzz_support.h"
 
 namespace talveros {

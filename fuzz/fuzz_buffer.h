@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/pc_buffer.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/main_loop.h"
-#include "app/param_block.h"
+#include "frame/main_loop.h"
+#include "model/app_state.h"
+#include "model/param_block.h"
 #include "platform/terminal.h"
-#include "serial/in_memory_serial.h"
+#include "screen/console.h"
 #include "serial/serial_link.h"
+#include "testing/in_memory_serial.h"
 
 namespace talveros::fuzz {
 

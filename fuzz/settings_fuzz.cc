@@ -13,11 +13,11 @@
 #include <fstream>
 #include <vector>
 
-#include "app/screen.h"
-#include "app/settings_file.h"
-#include "app/startup.h"
+#include "frame/settings_file.h"
+#include "frame/startup.h"
 #include "fuzz_support.h"
 #include "platform/printer_device.h"
+#include "screen/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace talveros;

@@ -3,8 +3,8 @@
 // answers stay in proportion to what came in.
 #include <cstdlib>
 
-#include "serial/rfc2217_client.h"
-#include "serial/telnet_codec.h"
+#include "network/rfc2217_client.h"
+#include "network/telnet_codec.h"
 
 namespace {
 

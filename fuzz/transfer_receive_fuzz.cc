@@ -9,8 +9,8 @@
 // its end mark.
 #include <cstring>
 
-#include "app/screen.h"
 #include "fuzz_support.h"
+#include "screen/screen.h"
 #include "serial/transfer_receive.h"
 
 namespace talveros {

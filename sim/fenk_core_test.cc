@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/app_state.h"
 #include "control.h"
-#include "fenk_link.h"
-#include "remote/commands.h"
-#include "remote/replies.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
-#include "testing/screen_test.h"
+#include "testing/fenk_link.h"
+#include "testing/screen_fixture.h"
 
 namespace fenk {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "control_input_posix.h"
 #include "fenk_core.h"
-#include "sim_line_pacer.h"
 #include "linked_pty_posix.h"
 #include "modem_lines_posix.h"
 #include "rfc2217_server_posix.h"
 #include "sim_event_loop_posix.h"
+#include "sim_line_pacer.h"
 #include "sim_options.h"
 
 int main(int argc, char** argv) {

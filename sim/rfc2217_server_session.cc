@@ -1,6 +1,6 @@
 #include "rfc2217_server_session.h"
 
-#include "serial/rfc2217_codes.h"
+#include "network/rfc2217_codes.h"
 
 namespace fenk {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/telnet_codec.h"
-#include "serial/telnet_options.h"
+#include "network/telnet_codec.h"
+#include "network/telnet_options.h"
 
 namespace fenk {
 

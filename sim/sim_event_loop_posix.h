@@ -14,10 +14,10 @@
 
 #include "control_input_posix.h"
 #include "fenk_core.h"
-#include "sim_line_pacer.h"
 #include "linked_pty_posix.h"
 #include "modem_lines_posix.h"
 #include "run_timer.h"
+#include "sim_line_pacer.h"
 
 namespace fenk {
 

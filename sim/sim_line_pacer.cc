@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "serial/char_time.h"
+#include "io/char_time.h"
 
 namespace fenk {
 namespace {

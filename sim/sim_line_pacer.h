@@ -1,5 +1,5 @@
 // The pace of fenk-sim's line at N bit/s: when the next character may go to the PC, and when the
-// next one from the PC counts as arrived, a character time (serial/char_time.h) apart. Pure
+// next one from the PC counts as arrived, a character time (io/char_time.h) apart. Pure
 // arithmetic on time points: the event loop asks it, tests drive it with made-up times.
 #pragma once
 

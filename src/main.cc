@@ -4,18 +4,18 @@
 #include <cstring>
 #include <memory>
 
-#include "app/command_line.h"
-#include "app/command_line_actions.h"
-#include "app/console.h"
-#include "app/console_key_watch.h"
-#include "app/main_loop.h"
-#include "app/run_trace.h"
-#include "app/startup.h"
 #include "batch/batch_main.h"
-#include "app/settings_file.h"
+#include "frame/command_line.h"
+#include "frame/command_line_actions.h"
+#include "frame/main_loop.h"
+#include "frame/run_trace.h"
+#include "frame/settings_file.h"
+#include "frame/startup.h"
 #include "platform/exit_signals.h"
 #include "platform/program_terminal.h"
 #include "platform/serial_opener.h"
+#include "screen/console.h"
+#include "screen/console_key_watch.h"
 #include "serial/serial_link.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the German man pages in the source tree: they render without a warning, talveros.1 has
-# the sections a user looks for, and its date and version are the banner's (src/app/screen.cc)
+# the sections a user looks for, and its date and version are the banner's (src/screen/screen.cc)
 # and the project's. Usage: check-man.sh SOURCE_DIR VERSION. Exit 77: man or groff is missing.
 set -euo pipefail
 src=$1
@@ -22,10 +22,10 @@ for section in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN BEDIENUNG DATEIFORMATE SCHN
   grep -q "^$section" <<<"$text" || fail "talveros.1 has no section $section"
 done
 
-banner=$(grep -o '" TALVEROS [^"]*"' "$src/src/app/screen.cc" | head -n 1)
+banner=$(grep -o '" TALVEROS [^"]*"' "$src/src/screen/screen.cc" | head -n 1)
 banner_version=$(awk '{print $(NF-1)}' <<<"${banner//\"/}")
 banner_year=$(awk '{print $NF}' <<<"${banner//\"/}")
-[ -n "$banner_year" ] || fail "no banner in src/app/screen.cc"
+[ -n "$banner_year" ] || fail "no banner in src/screen/screen.cc"
 [ "$banner_version" = "$version" ] || fail "the banner says version $banner_version, the project $version"
 th=$(grep -m 1 '^\.TH ' "$page")
 [ "$th" = ".TH TALVEROS 1 \"$banner_year\" \"TALVEROS $version\" \"Benutzerbefehle\"" ] ||

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "testing/captured_run.h"
 #include "testing/external_tool.h"
 #include "testing/pty_session.h"

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/posted_notice.h"
-#include "app/run_trace.h"
-#include "app/settings_file.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_reporter.h"
 #include "batch/batch_runner.h"
+#include "frame/posted_notice.h"
+#include "frame/run_trace.h"
+#include "frame/settings_file.h"
+#include "model/app_state.h"
 #include "platform/serial_opener.h"
 #include "platform/stop_request.h"
 #include "serial/serial_link.h"

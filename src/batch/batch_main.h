@@ -2,7 +2,7 @@
 // defaults (never saved), the buffer, the link with the stop request as its keys, the steps.
 #pragma once
 
-#include "app/command_line.h"
+#include "frame/command_line.h"
 
 namespace talveros {
 

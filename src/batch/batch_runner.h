@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "app/param_block.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_reporter.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

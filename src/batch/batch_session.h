@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/param_block.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_reporter.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
 #include "batch/batch_session.h"
 #include "formats/binary_file.h"
 #include "formats/intel_hex_reader.h"
@@ -11,6 +10,7 @@
 #include "formats/load_state.h"
 #include "formats/srecord_reader.h"
 #include "formats/srecord_writer.h"
+#include "model/app_state.h"
 #include "platform/file_services.h"
 #include "platform/stop_request.h"
 

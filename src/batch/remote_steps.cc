@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
 #include "batch/batch_session.h"
 #include "batch/chip_search.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/chip_lists.h"
-#include "remote/commands.h"
 #include "remote/function_family.h"
 #include "remote/function_steps.h"
 #include "remote/remote_link.h"
 #include "remote/remote_session.h"
-#include "remote/replies.h"
 #include "remote/status_query.h"
+#include "screen/menu_ids.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

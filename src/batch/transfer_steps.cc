@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
 #include "batch/batch_session.h"
+#include "model/app_state.h"
+#include "platform/stop_request.h"
 #include "serial/transfer_receive.h"
 #include "serial/transfer_send.h"
 #include "serial/uart.h"
-#include "platform/stop_request.h"
 #include "transfer/transfer_start.h"
 
 namespace talveros {

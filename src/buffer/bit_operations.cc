@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

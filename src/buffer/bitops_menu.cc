@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/input_fields.h"
-#include "app/menu.h"
-#include "app/screen.h"
 #include "buffer/bit_operations.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "testing/screen_test.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

@@ -1,8 +1,9 @@
 #include "buffer/buffer_clear_menu.h"
 
-#include "app/menu.h"
-#include "app/pc_buffer.h"
-#include "app/screen.h"
+#include "buffer/range_fill.h"
+#include "model/pc_buffer.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
-#include "testing/screen_test.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/input_fields.h"
-#include "app/menu.h"
-#include "app/screen.h"
 #include "buffer/editor_window.h"
+#include "model/app_state.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
+
+struct Menu;
+extern const Menu editor_menu;
 
 inline constexpr int16_t EDIT_FORMAT_HEX = 0;
 inline constexpr int16_t EDIT_FORMAT_DEZ = 1;

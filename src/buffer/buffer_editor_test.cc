@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "app/settings_file.h"
 #include "buffer/editor_window.h"
-#include "testing/screen_test.h"
+#include "frame/settings_file.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

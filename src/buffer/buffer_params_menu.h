@@ -3,7 +3,7 @@
 // each key.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

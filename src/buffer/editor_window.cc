@@ -1,30 +1,42 @@
 #include "buffer/editor_window.h"
 
-#include "app/app_state.h"
-#include "app/screen.h"
 #include "buffer/buffer_editor.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {
 
-// The four characters of a cell at the current output position.
+// The four characters of a cell at the current output position, the value itself in reverse video
+// when highlighted.
 void put_cell_text(int16_t format, uint8_t b, bool highlighted) {
   Console& c = console();
-  const char* on = highlighted ? "\x1b[7m" : "";
-  const char* off = highlighted ? "\x1b[0m" : "";
+  auto value_begins = [&] {
+    if (highlighted) set_reverse();
+  };
+  auto value_ends = [&] {
+    if (highlighted) set_normal();
+  };
   bool as_char = format == EDIT_FORMAT_ASCII && b >= 0x20 && b <= 0x7F;
   if (format == EDIT_FORMAT_HEX) {
-    c.printf("  %s%02X%s", on, b, off);
+    c.put("  ");
+    value_begins();
+    c.printf("%02X", b);
+    value_ends();
   } else if (as_char) {
-    c.printf("   %s", on);
+    c.put("   ");
+    value_begins();
     if (b == 0x7F) {
       c.put_glyph(0x7F);  // DEL has no picture as a byte: the house sign goes through the glyph call
     } else {
       c.put_char(b);
     }
-    c.put(off);
+    value_ends();
   } else if (format == EDIT_FORMAT_DEZ || format == EDIT_FORMAT_ASCII) {
-    c.printf(" %s%03d%s", on, b, off);
+    c.put(" ");
+    value_begins();
+    c.printf("%03d", b);
+    value_ends();
   }
   // any other format value: the cell stays empty
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "app/pc_buffer.h"
-#include "platform/byte_stream.h"
+#include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

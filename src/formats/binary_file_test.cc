@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/format_test_support.h"
+#include "testing/format_test_support.h"
 
 namespace talveros {
 namespace {

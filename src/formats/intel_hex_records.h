@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "formats/hex_pairs.h"
-#include "formats/record_runs.h"
 #include "formats/record_cut.h"
+#include "formats/record_runs.h"
 
 namespace talveros {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/format_test_support.h"
+#include "testing/format_test_support.h"
 
 namespace talveros {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "formats/hex_pairs.h"
-#include "platform/compiler.h"
+#include "io/compiler.h"
 
 namespace talveros {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/pc_buffer.h"
 #include "formats/progress.h"
-#include "platform/byte_stream.h"
+#include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

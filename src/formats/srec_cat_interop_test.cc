@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "formats/format_test_support.h"
 #include "formats/intel_hex_reader.h"
 #include "formats/intel_hex_writer.h"
 #include "formats/load_state.h"
@@ -12,6 +11,7 @@
 #include "formats/srecord_writer.h"
 #include "platform/file_services.h"
 #include "testing/external_tool.h"
+#include "testing/format_test_support.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/format_test_support.h"
 #include "formats/load_state.h"
+#include "testing/format_test_support.h"
 
 namespace talveros {
 namespace {

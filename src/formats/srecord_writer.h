@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "app/pc_buffer.h"
 #include "formats/progress.h"
-#include "platform/byte_stream.h"
+#include "io/byte_stream.h"
+#include "model/pc_buffer.h"
 
 namespace talveros {
 

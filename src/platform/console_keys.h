@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
 
 namespace talveros {
 

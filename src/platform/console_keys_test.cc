@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "screen/console.h"
 
 namespace talveros {
 namespace {

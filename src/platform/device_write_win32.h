@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
 
 namespace talveros {
 

@@ -4,7 +4,7 @@
 
 #include <poll.h>
 
-#include "platform/wake_source.h"
+#include "io/wake_source.h"
 
 namespace talveros {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_stream.h"
-#include "platform/key_watch.h"
+#include "io/byte_stream.h"
+#include "io/key_watch.h"
 
 namespace talveros {
 

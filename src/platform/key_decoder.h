@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
 
 namespace talveros {
 

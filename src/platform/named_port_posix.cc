@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system_console_posix.h"
+#include "network/network_port.h"
 #include "platform/serial_port_posix.h"
-#include "serial/network_port.h"
+#include "platform/system_console_posix.h"
 
 namespace talveros {
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
+#include "network/network_port.h"
 #include "platform/named_port.h"
 #include "platform/text_win32.h"
-#include "serial/network_port.h"
 
 namespace talveros {
 namespace {

@@ -2,7 +2,7 @@
 // ports.
 #pragma once
 
-#include "serial/net_connection.h"
+#include "network/net_connection.h"
 
 namespace talveros {
 

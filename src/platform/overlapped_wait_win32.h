@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/wake_source.h"
+#include "io/wake_source.h"
 
 namespace talveros {
 

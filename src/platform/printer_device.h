@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
 
 namespace talveros {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "io/serial_port.h"
 #include "platform/port_names.h"
-#include "serial/serial_port.h"
 
 namespace talveros {
 

@@ -1,5 +1,5 @@
 // What the serial ports of every system hold to (the output queue's limit is the link layer's
-// write policy, serial/queue_limited_write.h).
+// write policy, io/queue_limited_write.h).
 #pragma once
 
 #include <cstddef>

@@ -16,14 +16,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/break_reason.h"
+#include "io/queue_limited_write.h"
+#include "network/network_port.h"
 #include "platform/fd_wait_posix.h"
 #include "platform/fd_wake_posix.h"
 #include "platform/net_connector.h"
 #include "platform/serial_port_limits.h"
 #include "platform/system_console_posix.h"
-#include "serial/break_reason.h"
-#include "serial/network_port.h"
-#include "serial/queue_limited_write.h"
 
 namespace talveros {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "io/line_speed.h"
+#include "io/serial_port.h"
 #include "platform/port_names.h"
 #include "platform/serial_opener.h"
-#include "serial/line_speed.h"
-#include "serial/serial_port.h"
 
 namespace talveros {
 

@@ -7,7 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "serial/break_reason.h"
+#include "io/break_reason.h"
 #include "testing/temp_dir.h"
 
 namespace talveros {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "io/break_reason.h"
+#include "io/queue_limited_write.h"
+#include "network/network_port.h"
 #include "platform/comm_calls_win32.h"
 #include "platform/named_port_win32.h"
 #include "platform/net_connector.h"
@@ -12,9 +15,6 @@
 #include "platform/serial_opener.h"
 #include "platform/serial_port_limits.h"
 #include "platform/text_win32.h"
-#include "serial/break_reason.h"
-#include "serial/network_port.h"
-#include "serial/queue_limited_write.h"
 
 namespace talveros {
 namespace {

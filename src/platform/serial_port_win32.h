@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "io/serial_port.h"
 #include "platform/port_names.h"
 #include "platform/serial_opener.h"
-#include "serial/serial_port.h"
 
 namespace talveros {
 

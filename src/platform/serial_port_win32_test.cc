@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "io/break_reason.h"
 #include "platform/comm_calls_win32.h"
-#include "serial/break_reason.h"
 
 namespace talveros {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
 
 namespace talveros {
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/command_line.h"
+#include "frame/command_line.h"
 #include "platform/file_services.h"
 #include "platform/file_services_posix.h"
 #include "platform/printer_device.h"

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "io/key_codes.h"
+#include "io/wake_source.h"
 #include "platform/console_cells.h"
-#include "platform/key_codes.h"
-#include "platform/wake_source.h"
 
 namespace talveros {
 

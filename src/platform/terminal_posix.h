@@ -9,8 +9,8 @@
 
 #include <termios.h>
 
-#include "platform/program_terminal.h"
 #include "platform/fd_wake_posix.h"
+#include "platform/program_terminal.h"
 #include "platform/terminal.h"
 
 namespace talveros {

@@ -5,12 +5,12 @@
 // object goes, also by the exit handlers and on a crash) puts all of it back.
 #pragma once
 
+#include "io/wake_source.h"
 #include "platform/console_cells.h"
 #include "platform/console_cells_win32.h"
 #include "platform/console_keys.h"
 #include "platform/program_terminal.h"
 #include "platform/terminal.h"
-#include "platform/wake_source.h"
 
 namespace talveros {
 

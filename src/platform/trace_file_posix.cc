@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/scoped_flag.h"
+#include "io/break_reason.h"
+#include "io/scoped_flag.h"
 #include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
-#include "serial/break_reason.h"
 
 namespace talveros {
 namespace {

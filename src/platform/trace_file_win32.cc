@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "io/break_reason.h"
 #include "platform/overlapped_wait_win32.h"
 #include "platform/text_win32.h"
 #include "platform/trace_file.h"
-#include "serial/break_reason.h"
 
 namespace talveros {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/wake_source.h"
+#include "io/wake_source.h"
 
 namespace talveros {
 

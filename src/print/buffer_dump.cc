@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
 #include "print/printout_printer.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "testing/screen_test.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "testing/screen_fixture.h"
 #include "testing/test_printer.h"
 
 namespace talveros {

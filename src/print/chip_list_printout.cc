@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/console_key_watch.h"
-#include "app/screen.h"
+#include "model/app_state.h"
 #include "print/chip_list_forwarder.h"
 #include "print/printout_printer.h"
-#include "remote/commands.h"
+#include "protocol/commands.h"
+#include "screen/console_key_watch.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 

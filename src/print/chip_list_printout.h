@@ -3,9 +3,9 @@
 // to the printer as it arrives.
 #pragma once
 
-#include "app/param_block.h"
+#include "io/key_watch.h"
+#include "model/param_block.h"
 #include "platform/printer_device.h"
-#include "platform/key_watch.h"
 
 namespace talveros {
 

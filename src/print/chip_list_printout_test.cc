@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "fenk_link.h"
-#include "serial/in_memory_serial.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
 #include "serial/uart.h"
-#include "testing/screen_test.h"
+#include "testing/fenk_link.h"
+#include "testing/in_memory_serial.h"
+#include "testing/screen_fixture.h"
 #include "testing/test_printer.h"
 
 namespace talveros {

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/input_fields.h"
-#include "app/menu.h"
-#include "app/screen.h"
-#include "app/screen_text.h"
+#include "model/app_state.h"
 #include "platform/printer_device.h"
 #include "print/buffer_dump.h"
 #include "print/chip_list_printout.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
+#include "screen/screen_text.h"
 
 namespace talveros {
 namespace {

@@ -1,7 +1,7 @@
 #include "print/printout_printer.h"
 
-#include "app/console_key_watch.h"
-#include "app/screen.h"
+#include "screen/console_key_watch.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "platform/printer_device.h"
 
 namespace talveros {

@@ -1,11 +1,11 @@
 #include "remote/chip_list_steps.h"
 
-#include "app/app_state.h"
-#include "app/screen.h"
+#include "model/app_state.h"
 #include "remote/choice_list.h"
 #include "remote/list_runs.h"
 #include "remote/selection_status.h"
 #include "remote/selection_tables.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -4,9 +4,9 @@
 // follows the choice of a type.
 #pragma once
 
-#include "app/menu.h"
-#include "app/param_block.h"
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
+#include "model/param_block.h"
+#include "screen/menu.h"
 
 namespace talveros {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/menu_ids.h"
 #include "remote/choice_list.h"
-#include "remote/remote_menu_fixture.h"
+#include "screen/menu_ids.h"
+#include "testing/remote_menu_fixture.h"
 
 namespace talveros {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "remote/commands.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
 #include "serial/command_exchange.h"
 #include "serial/uart.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "serial/command_exchange.h"
-#include "serial/in_memory_serial.h"
 #include "serial/serial_link.h"
 #include "testing/fresh_state.h"
+#include "testing/in_memory_serial.h"
 #include "testing/test_keys.h"
 
 namespace talveros {

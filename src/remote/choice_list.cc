@@ -1,10 +1,10 @@
 #include "remote/choice_list.h"
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/screen.h"
 #include "formats/hex_pairs.h"
+#include "model/app_state.h"
 #include "remote/device_text.h"
+#include "screen/console.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/param_block.h"
-#include "platform/key_codes.h"
+#include "io/key_codes.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

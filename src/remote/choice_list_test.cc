@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "remote/list_runs.h"
-#include "testing/screen_test.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

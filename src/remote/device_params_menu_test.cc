@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/menu_ids.h"
-#include "remote/remote_menu_fixture.h"
+#include "screen/menu_ids.h"
+#include "testing/remote_menu_fixture.h"
 
 namespace talveros {
 namespace {

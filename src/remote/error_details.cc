@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/console.h"
-#include "app/screen.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/device_text.h"
 #include "remote/function_steps.h"
 #include "remote/remote_link.h"
-#include "remote/commands.h"
-#include "remote/replies.h"
+#include "screen/console.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

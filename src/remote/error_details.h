@@ -2,7 +2,7 @@
 // chip: one line (chip) or two lines (RAM, chip), read from the FENK after the error report.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

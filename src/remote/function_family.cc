@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "remote/replies.h"
+#include "protocol/replies.h"
 
 namespace talveros {
 namespace {

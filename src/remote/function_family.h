@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/menu_ids.h"
-#include "app/param_block.h"
-#include "remote/commands.h"
+#include "model/param_block.h"
+#include "protocol/commands.h"
+#include "screen/menu_ids.h"
 
 namespace talveros {
 

@@ -3,19 +3,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/menu.h"
-#include "app/input_fields.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "protocol/replies.h"
 #include "remote/device_text.h"
 #include "remote/error_details.h"
 #include "remote/function_run.h"
-#include "remote/replies.h"
 #include "remote/remote_link.h"
-#include "remote/status_query.h"
 #include "remote/split_function.h"
+#include "remote/status_query.h"
+#include "screen/console.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/menu_screen.h"
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "remote/function_family.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "app/menu_ids.h"
-#include "remote/remote_menu_fixture.h"
 #include "remote/split_function.h"
-#include "app/console_key_watch.h"
+#include "screen/console_key_watch.h"
+#include "screen/menu_ids.h"
 #include "serial/uart.h"
+#include "testing/remote_menu_fixture.h"
 
 namespace talveros {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/menu_ids.h"
+#include "protocol/commands.h"
 #include "remote/device_params_menu.h"
-#include "remote/commands.h"
 #include "remote/function_menu.h"
 #include "remote/function_run.h"
 #include "remote/split_function.h"
+#include "screen/menu_ids.h"
 
 namespace talveros {
 namespace {

@@ -1,8 +1,8 @@
 #include "remote/function_run.h"
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

@@ -2,7 +2,7 @@
 // function has finished; on anything but success the error report is fetched and reported.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "remote/function_steps.h"
 
 namespace talveros {

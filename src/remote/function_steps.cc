@@ -1,8 +1,8 @@
 #include "remote/function_steps.h"
 
-#include "remote/commands.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/remote_link.h"
-#include "remote/replies.h"
 
 namespace talveros {
 

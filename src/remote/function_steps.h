@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 
@@ -38,7 +38,7 @@ struct FunctionRun {
 FunctionRun run_selected_function(ParamBlock& p, void (*after_execute)() = nullptr);
 // The short "N" that closes an unsuccessful run. False on a time-out.
 bool close_failed_run(ParamBlock& p);
-// The data and addresses of a failure on the chip into response (remote/replies.h,
+// The data and addresses of a failure on the chip into response (protocol/replies.h,
 // ErrorDetailsReply). False on a time-out.
 bool fetch_error_details(ParamBlock& p);
 

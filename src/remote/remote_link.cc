@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/screen.h"
-#include "remote/commands.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

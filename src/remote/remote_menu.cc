@@ -1,11 +1,11 @@
 #include "remote/remote_menu.h"
 
-#include "app/app_state.h"
-#include "app/menu.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
+#include "model/app_state.h"
 #include "remote/remote_session.h"
 #include "remote/status_query.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

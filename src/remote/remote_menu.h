@@ -5,7 +5,7 @@
 // the message line; the next key goes to menu 10.
 #pragma once
 
-#include "app/menu_screen.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
-#include "app/menu_ids.h"
-#include "fenk_link.h"
+#include "frame/main_loop.h"
+#include "model/app_state.h"
 #include "remote/chip_lists.h"
-#include "testing/screen_test.h"
+#include "screen/menu_ids.h"
+#include "testing/fenk_link.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

@@ -1,8 +1,8 @@
 #include "remote/remote_session.h"
 
-#include "app/app_state.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
 #include "remote/chip_lists.h"
-#include "remote/commands.h"
 #include "remote/status_query.h"
 #include "serial/command_exchange.h"
 

@@ -4,7 +4,7 @@
 // the screen both enter remote control through here.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/console.h"
-#include "app/screen.h"
 #include "remote/choice_list.h"
 #include "remote/device_text.h"
+#include "screen/console.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

@@ -1,11 +1,11 @@
 #include "remote/split_function.h"
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/menu.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
-#include "remote/replies.h"
+#include "model/app_state.h"
+#include "protocol/replies.h"
+#include "screen/console.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 

@@ -5,15 +5,18 @@
 
 #include <cstdint>
 
-#include "app/menu_screen.h"
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "remote/function_family.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 
 // 1 when the byte-wise list applies to the selected chip, 0 otherwise.
 extern int16_t byte_split_list;
 
+struct Menu;
+extern const Menu split8_menu;   // the chip split at 8 bits
+extern const Menu split16_menu;  // and at 16 bits
 extern const MenuScreen split8_screen;
 extern const MenuScreen split16_screen;
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/main_loop.h"
-#include "app/menu_ids.h"
-#include "testing/screen_test.h"
+#include "frame/main_loop.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

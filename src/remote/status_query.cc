@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/screen.h"
-#include "remote/commands.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/device_text.h"
 #include "remote/remote_link.h"
-#include "remote/replies.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 
 namespace talveros {

@@ -2,7 +2,7 @@
 // split capability), the chip-status painter and the checksum result.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

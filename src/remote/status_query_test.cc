@@ -6,9 +6,9 @@
 
 #include <deque>
 
-#include "app/app_state.h"
-#include "serial/in_memory_serial.h"
-#include "testing/screen_test.h"
+#include "model/app_state.h"
+#include "testing/in_memory_serial.h"
+#include "testing/screen_fixture.h"
 #include "testing/scripted_fenk.h"
 
 namespace talveros {

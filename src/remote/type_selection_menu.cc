@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/menu.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
+#include "protocol/replies.h"
 #include "remote/chip_list_steps.h"
 #include "remote/choice_list.h"
 #include "remote/function_run.h"
 #include "remote/remote_link.h"
 #include "remote/selection_status.h"
 #include "remote/selection_tables.h"
-#include "remote/commands.h"
-#include "remote/replies.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 
 namespace talveros {
 namespace {

@@ -1,12 +1,12 @@
-#include "app/menu.h"
+#include "screen/menu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/menu_ids.h"
-#include "remote/remote_menu_fixture.h"
+#include "screen/menu_ids.h"
+#include "testing/remote_menu_fixture.h"
 
 namespace talveros {
 namespace {

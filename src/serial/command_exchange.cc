@@ -1,6 +1,6 @@
 #include "serial/command_exchange.h"
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "serial/uart.h"
 
 namespace talveros {

@@ -2,7 +2,7 @@
 // ParamBlock::response; and the parameter line with the FENK's verdict on it. Everything reports
 // through line_state (LINE_BREAK on a time-out or a lost port).
 //
-// How a menu calls an exchange (the texts are in remote/commands.h):
+// How a menu calls an exchange (the texts are in protocol/commands.h):
 //   set_field_text(p.command_line, CMD_LIST_SELECT);   // "S"
 //   exchange_short(p);                                 // 3 characters into response[0..2]
 //   if (line_state == LINE_BREAK) { next_menu = MENU_MAIN; show_cursor(); return; }
@@ -14,7 +14,7 @@
 // latest send_command chose.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

@@ -6,11 +6,11 @@
 
 #include <deque>
 
-#include "app/app_state.h"
-#include "app/screen.h"
-#include "serial/in_memory_serial.h"
+#include "model/app_state.h"
+#include "screen/screen.h"
 #include "serial/uart.h"
-#include "testing/screen_test.h"
+#include "testing/in_memory_serial.h"
+#include "testing/screen_fixture.h"
 #include "testing/scripted_fenk.h"
 
 namespace talveros {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "serial/char_time.h"
+#include "io/char_time.h"
 
 namespace talveros {
 

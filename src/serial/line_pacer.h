@@ -1,5 +1,5 @@
 // Output at the line rate for ports that take any amount at once (a pty, a virtual port): the
-// bytes are handed over no faster than the line would carry them (serial/char_time.h), so
+// bytes are handed over no faster than the line would carry them (io/char_time.h), so
 // that what the FENK answers to a byte arrives while the PC is still sending, and the end of a
 // send is the moment the FENK has had its last byte.
 #pragma once
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "serial/char_time.h"
+#include "io/char_time.h"
 
 namespace talveros {
 

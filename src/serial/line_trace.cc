@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/scoped_flag.h"
+#include "io/scoped_flag.h"
 
 namespace talveros {
 namespace {

@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "serial/command_exchange.h"
-#include "serial/in_memory_serial.h"
 #include "serial/line_trace.h"
 #include "serial/uart.h"
 #include "testing/fresh_state.h"
+#include "testing/in_memory_serial.h"
 #include "testing/scripted_fenk.h"
 #include "testing/test_keys.h"
 

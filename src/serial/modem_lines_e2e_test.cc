@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
-#include "testing/modem_line.h"
+#include "model/param_block.h"
 #include "testing/fenk_sim_reports.h"
+#include "testing/modem_line.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "serial/break_reason.h"
-#include "serial/line_speed.h"
+#include "io/break_reason.h"
+#include "io/line_speed.h"
 #include "serial/line_trace.h"
 
 namespace talveros {

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
+#include "io/serial_port.h"
 #include "serial/line_pacer.h"
-#include "serial/serial_port.h"
 
 namespace talveros {
 

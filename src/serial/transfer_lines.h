@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/param_block.h"
-#include "remote/commands.h"
+#include "model/param_block.h"
+#include "protocol/commands.h"
 
 namespace talveros {
 

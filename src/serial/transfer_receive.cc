@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "formats/intel_hex_records.h"
+#include "model/app_state.h"
 #include "serial/uart.h"
 
 namespace talveros {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "app/param_block.h"
 #include "formats/progress.h"
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
+#include "model/param_block.h"
 
 namespace talveros {
 

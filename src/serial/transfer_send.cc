@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/pc_buffer.h"
 #include "formats/intel_hex_records.h"
+#include "model/app_state.h"
+#include "model/pc_buffer.h"
 #include "serial/uart.h"
 
 namespace talveros {

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "serial/in_memory_serial.h"
+#include "model/app_state.h"
 #include "serial/uart.h"
-#include "testing/screen_test.h"
+#include "testing/in_memory_serial.h"
+#include "testing/screen_fixture.h"
 
 namespace talveros {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "serial/char_time.h"
+#include "io/char_time.h"
+#include "model/app_state.h"
 #include "serial/line_trace.h"
 
 namespace talveros {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/param_block.h"
-#include "platform/compiler.h"
+#include "io/compiler.h"
+#include "model/param_block.h"
 #include "serial/serial_link.h"
 
 namespace talveros {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "serial/in_memory_serial.h"
+#include "model/app_state.h"
 #include "testing/fresh_state.h"
+#include "testing/in_memory_serial.h"
 #include "testing/test_keys.h"
 
 namespace talveros {

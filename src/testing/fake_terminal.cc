@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/console.h"
+#include "screen/console.h"
 
 namespace talveros::testing {
 

@@ -4,7 +4,7 @@
 // stays; each fixture wires its own.
 #pragma once
 
-#include "app/app_state.h"
+#include "model/app_state.h"
 #include "serial/serial_link.h"
 
 namespace talveros::testing {

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
+#include "io/key_watch.h"
 #include "platform/fd_wake_posix.h"
-#include "platform/key_watch.h"
 
 namespace talveros::testing {
 

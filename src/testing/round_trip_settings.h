@@ -3,7 +3,7 @@
 // 1FC00-203FF received back to buffer 30000 and written out as BACK.HEX.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros::testing {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "serial/in_memory_serial.h"
+#include "testing/in_memory_serial.h"
 
 namespace talveros::testing {
 

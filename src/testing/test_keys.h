@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/key_watch.h"
+#include "io/key_watch.h"
 
 namespace talveros::testing {
 

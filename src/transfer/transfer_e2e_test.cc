@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 #include "testing/fenk_sim_reports.h"
 #include "testing/pty_session.h"
 #include "testing/round_trip_settings.h"

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/console.h"
-#include "app/console_key_watch.h"
-#include "app/menu.h"
-#include "app/input_fields.h"
-#include "app/menu_ids.h"
-#include "app/screen.h"
+#include "model/app_state.h"
+#include "screen/console.h"
+#include "screen/console_key_watch.h"
+#include "screen/input_fields.h"
+#include "screen/menu.h"
+#include "screen/menu_ids.h"
+#include "screen/screen.h"
 #include "serial/command_exchange.h"
 #include "serial/transfer_lines.h"
 #include "serial/transfer_receive.h"
@@ -54,7 +54,8 @@ int32_t length_of(int32_t start, int32_t end) {
 }
 
 void put_value(int col, int row, int32_t value) {
-  console().printf("\x1b[%d;%dH%05lX", row, col, static_cast<unsigned long>(static_cast<uint32_t>(value)));
+  goto_xy(col, row);
+  console().printf("%05lX", static_cast<unsigned long>(static_cast<uint32_t>(value)));
 }
 
 void paint_values(ParamBlock& p) {

@@ -3,8 +3,8 @@
 // checked by the FENK, which rejects what lies beyond its RAM.
 #pragma once
 
-#include "app/menu_screen.h"
-#include "app/param_block.h"
+#include "model/param_block.h"
+#include "screen/menu_screen.h"
 
 namespace talveros {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/menu_ids.h"
-#include "fenk_link.h"
-#include "testing/screen_test.h"
+#include "model/app_state.h"
+#include "screen/menu_ids.h"
+#include "testing/fenk_link.h"
+#include "testing/screen_fixture.h"
 #include "transfer/transfer_start.h"
 
 namespace talveros {

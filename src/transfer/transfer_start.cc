@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "remote/commands.h"
+#include "model/app_state.h"
+#include "protocol/commands.h"
 #include "serial/command_exchange.h"
 #include "serial/transfer_lines.h"
 #include "serial/transfer_send.h"

@@ -4,7 +4,7 @@
 // through here; the transfer itself is serial/transfer_send.h and serial/transfer_receive.h.
 #pragma once
 
-#include "app/param_block.h"
+#include "model/param_block.h"
 
 namespace talveros {
 
