@@ -17,4 +17,18 @@ std::string reason_with_path(std::string_view before, std::string_view path, std
   return std::string(before) + std::string(path) + std::string(after);
 }
 
+std::string port_open_reason(PortOpenFailure failure, int com_port, std::string_view shown) {
+  const std::string com = com_port == 1 ? "COM1" : "COM2";
+  switch (failure) {
+    case PortOpenFailure::NOT_FOUND: return reason_with_path(com + " nicht gefunden (", shown, ")");
+    case PortOpenFailure::NO_ACCESS: return reason_with_path("Kein Zugriff auf ", shown, " (Gruppe dialout?)");
+    case PortOpenFailure::IN_USE: return com + " wird von einem anderen Programm benutzt";
+    case PortOpenFailure::NOT_A_PORT: return reason_with_path(com + " ist keine Schnittstelle (", shown, ")");
+    case PortOpenFailure::SYSTEM_CONSOLE: return reason_with_path(com + " ist die Systemkonsole (", shown, ")");
+    case PortOpenFailure::OWN_TERMINAL: return reason_with_path(com + " ist das eigene Terminal (", shown, ")");
+    case PortOpenFailure::OTHER: break;
+  }
+  return reason_with_path(com + " nicht zu oeffnen (", shown, ")");
+}
+
 }  // namespace talveros

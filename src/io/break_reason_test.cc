@@ -30,5 +30,32 @@ TEST(BreakReason, ALongPathIsShortenedAtItsFrontSoTheWordsAroundItStay) {
   }
 }
 
+// Every system sorts its errors into these; the words must name the right port and keep the device
+// in view however long its path.
+TEST(BreakReason, APortThatDidNotOpenIsNamedWithItsDevice) {
+  const std::string long_path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234567-if00-port0";
+  const struct {
+    PortOpenFailure failure;
+    int com_port;
+    std::string shown;
+    const char* expected;
+  } cases[] = {
+      {PortOpenFailure::NOT_FOUND, 1, "/dev/ttyUSB0", "COM1 nicht gefunden (/dev/ttyUSB0)"},
+      {PortOpenFailure::NOT_FOUND, 2, "COM7", "COM2 nicht gefunden (COM7)"},
+      {PortOpenFailure::NOT_FOUND, 1, long_path, "COM1 nicht gefunden (..._A1234567-if00-port0)"},
+      {PortOpenFailure::NO_ACCESS, 2, "/dev/ttyUSB1", "Kein Zugriff auf ...ttyUSB1 (Gruppe dialout?)"},
+      {PortOpenFailure::IN_USE, 2, "/dev/ttyUSB1", "COM2 wird von einem anderen Programm benutzt"},
+      {PortOpenFailure::NOT_A_PORT, 1, "/dev/null", "COM1 ist keine Schnittstelle (/dev/null)"},
+      {PortOpenFailure::SYSTEM_CONSOLE, 1, "/dev/ttyS0", "COM1 ist die Systemkonsole (/dev/ttyS0)"},
+      {PortOpenFailure::OWN_TERMINAL, 2, "/dev/pts/3", "COM2 ist das eigene Terminal (/dev/pts/3)"},
+      {PortOpenFailure::OTHER, 1, "/dev/ttyACM0", "COM1 nicht zu oeffnen (/dev/ttyACM0)"},
+  };
+  for (const auto& c : cases) {
+    std::string r = port_open_reason(c.failure, c.com_port, c.shown);
+    EXPECT_EQ(r, c.expected) << c.shown;
+    EXPECT_LE(r.size(), BREAK_REASON_WIDTH) << r;
+  }
+}
+
 }  // namespace
 }  // namespace talveros

@@ -1,6 +1,6 @@
 // The file services the file menus and the directory listing need: opening a file by its DOS name
-// for reading or writing, and the directory search. The program uses the POSIX implementation;
-// tests may put their own in its place.
+// for reading or writing, and the directory search. The program uses the system's implementation
+// (file_services_posix.cc, file_services_win32.cc); tests may put their own in its place.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +43,16 @@ class FileServices {
 };
 
 FileServices& file_services();
+// This system's own services, which file_services() gives unless others are set in their place.
+FileServices& system_file_services();
 
 // Whether the system tells file names apart by case (POSIX: yes; Windows: no). Where it does, the
 // name fields keep the case as typed.
 bool file_names_are_case_sensitive();
-// Replaces the services (null restores the POSIX ones).
+// Replaces the services (null restores the system's own).
 void set_file_services(FileServices* services);
+
+// Puts a listing into the order find_entries returns: by name.
+void sort_by_name(std::vector<DirectoryEntry>& entries);
 
 }  // namespace talveros

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -144,20 +143,17 @@ class PosixFileServices final : public FileServices {
       entry.read_only = is_read_only(st);
       entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    sort_by_name(entries);
     return entries;
   }
 };
 
 PosixFileServices posix_services;
-FileServices* current = &posix_services;
 
 }  // namespace
 
-FileServices& file_services() { return *current; }
+FileServices& system_file_services() { return posix_services; }
 bool file_names_are_case_sensitive() { return true; }
-void set_file_services(FileServices* services) { current = services ? services : &posix_services; }
 
 void set_output_consoles_file(std::string path) { consoles_file = std::move(path); }
 

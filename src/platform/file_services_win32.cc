@@ -4,7 +4,6 @@
 // FindFirstFileW/FindNextFileW.
 #include <windows.h>
 
-#include <algorithm>
 
 #include "platform/device_names_win32.h"
 #include "platform/file_services.h"
@@ -98,19 +97,16 @@ class Win32FileServices final : public FileServices {
       entries.push_back(std::move(entry));
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    sort_by_name(entries);
     return entries;
   }
 };
 
 Win32FileServices win32_services;
-FileServices* current = &win32_services;
 
 }  // namespace
 
-FileServices& file_services() { return *current; }
+FileServices& system_file_services() { return win32_services; }
 bool file_names_are_case_sensitive() { return false; }
-void set_file_services(FileServices* services) { current = services ? services : &win32_services; }
 
 }  // namespace talveros

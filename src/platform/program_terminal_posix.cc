@@ -4,8 +4,6 @@
 
 namespace talveros {
 
-bool has_program_terminal() { return PosixTerminal::is_terminal(); }
-
 std::unique_ptr<Terminal> open_program_terminal() { return std::make_unique<PosixTerminal>(); }
 
 void write_to_terminal_now(const char* text, size_t len) { write_all(1, text, len); }

@@ -6,8 +6,6 @@
 
 namespace talveros {
 
-bool has_program_terminal() { return Win32Terminal::is_terminal(); }
-
 std::unique_ptr<Terminal> open_program_terminal() {
   auto terminal = std::make_unique<Win32Terminal>();
   if (!terminal->usable()) return nullptr;  // the console is put back as the object goes

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "io/serial_port.h"
 #include "platform/port_names.h"
@@ -10,5 +12,17 @@
 namespace talveros {
 
 std::unique_ptr<SerialOpener> make_serial_opener(PortNames names);
+
+// Opens COM1/COM2 through the driver: the device named for the run where one is set, else the
+// system's usual rule. A failure's reason is German and names the port. One class for every
+// system; each system's serial port file defines open().
+class DriverSerialOpener final : public SerialOpener {
+ public:
+  explicit DriverSerialOpener(PortNames names = {}) : names_(std::move(names)) {}
+  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override;
+
+ private:
+  PortNames names_;
+};
 
 }  // namespace talveros

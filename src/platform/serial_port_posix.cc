@@ -28,22 +28,21 @@
 namespace talveros {
 namespace {
 
-// Why a port could not be opened, in the words the message line shows.
-std::string open_failure(int err, int com_port, const std::string& path) {
-  std::string com = com_port == 1 ? "COM1" : "COM2";
+// What an error of opening or locking the device says about the port.
+PortOpenFailure open_failure(int err) {
   switch (err) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
     case ENOTDIR:
-    case ELOOP: return reason_with_path(com + " nicht gefunden (", path, ")");
+    case ELOOP: return PortOpenFailure::NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return reason_with_path("Kein Zugriff auf ", path, " (Gruppe dialout?)");
+    case EROFS: return PortOpenFailure::NO_ACCESS;
     case EBUSY:
-    case EWOULDBLOCK: return com + " wird von einem anderen Programm benutzt";
-    case ENOTTY: return reason_with_path(com + " ist keine Schnittstelle (", path, ")");
-    default: return reason_with_path(com + " nicht zu oeffnen (", path, ")");
+    case EWOULDBLOCK: return PortOpenFailure::IN_USE;
+    case ENOTTY: return PortOpenFailure::NOT_A_PORT;
+    default: return PortOpenFailure::OTHER;
   }
 }
 
@@ -222,34 +221,33 @@ class PosixSerialPort final : public SerialPort, private DriverOutput {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> PosixSerialOpener::open(int com_port, std::string* reason) {
+std::unique_ptr<SerialPort> DriverSerialOpener::open(int com_port, std::string* reason) {
   std::string path = serial_port_path(com_port, names_);
   std::string shown = path;
   char target[PATH_MAX];
   ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
   if (len > 0) shown = std::string(target, static_cast<size_t>(len));
-  auto fail = [&](std::string why) -> std::unique_ptr<SerialPort> {
-    if (reason) *reason = std::move(why);
+  auto fail = [&](PortOpenFailure why) -> std::unique_ptr<SerialPort> {
+    if (reason) *reason = port_open_reason(why, com_port, shown);
     return nullptr;
   };
-  const std::string port = com_port == 1 ? "COM1" : "COM2";
   struct stat st;
   switch (stat(path.c_str(), &st) == 0 ? port_refusal(st) : PortRefusal::NONE) {
     case PortRefusal::NONE: break;
-    case PortRefusal::CONSOLE: return fail(reason_with_path(port + " ist die Systemkonsole (", shown, ")"));
-    case PortRefusal::OWN_TERMINAL: return fail(reason_with_path(port + " ist das eigene Terminal (", shown, ")"));
-    case PortRefusal::PTY_MASTER: return fail(open_failure(ENOTTY, com_port, shown));
+    case PortRefusal::CONSOLE: return fail(PortOpenFailure::SYSTEM_CONSOLE);
+    case PortRefusal::OWN_TERMINAL: return fail(PortOpenFailure::OWN_TERMINAL);
+    case PortRefusal::PTY_MASTER: return fail(PortOpenFailure::NOT_A_PORT);
   }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(open_failure(errno, com_port, shown));
+  if (fd < 0) return fail(open_failure(errno));
   if (!isatty(fd)) {
     close(fd);
-    return fail(open_failure(ENOTTY, com_port, shown));
+    return fail(PortOpenFailure::NOT_A_PORT);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    PortOpenFailure why = errno == EWOULDBLOCK ? PortOpenFailure::IN_USE : open_failure(errno);
     close(fd);
-    return fail(open_failure(err, com_port, shown));
+    return fail(why);
   }
   return std::make_unique<PosixSerialPort>(fd, shown);
 }
@@ -263,7 +261,7 @@ std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
     ssize_t len = readlink(com_port == 1 ? "COM1" : "COM2", target, sizeof target - 1);
     return len > 0 ? std::string(target, static_cast<size_t>(len)) : std::string();
   };
-  return std::make_unique<PortOpener>(std::make_unique<PosixSerialOpener>(names), name_of, system_net_connector());
+  return std::make_unique<PortOpener>(std::make_unique<DriverSerialOpener>(names), name_of, system_net_connector());
 }
 
 std::string serial_port_path(int com_port, const PortNames& names) {

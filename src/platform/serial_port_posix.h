@@ -19,16 +19,8 @@
 
 namespace talveros {
 
-// Opens COM1/COM2: a device named for the run (PortNames) where one is set, else the usual rule
-// (serial_port_path). A failure's reason is German and names the port.
-class PosixSerialOpener final : public SerialOpener {
- public:
-  explicit PosixSerialOpener(PortNames names = {}) : names_(std::move(names)) {}
-  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override;
-
- private:
-  PortNames names_;
-};
+// The usual rule here is serial_port_path.
+using PosixSerialOpener = DriverSerialOpener;
 
 // The path a port resolves to: the named device when there is one, else "COM1"/"COM2" when that
 // entry exists, else /dev/ttyS0/1.

@@ -302,23 +302,23 @@ std::unique_ptr<SerialPort> make_win32_serial_port(std::unique_ptr<CommCalls> ca
 }
 
 std::string serial_open_failure(DWORD error, int com_port, const std::string& shown) {
-  std::string com = com_port == 1 ? "COM1" : "COM2";
+  PortOpenFailure why = PortOpenFailure::OTHER;
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_DEVICE_REMOVED:
-    case ERROR_NOT_READY: return reason_with_path(com + " nicht gefunden (", shown, ")");
+    case ERROR_NOT_READY: why = PortOpenFailure::NOT_FOUND; break;
     // A serial port is opened for one program alone: another one has it.
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_BUSY: return com + " wird von einem anderen Programm benutzt";
+    case ERROR_BUSY: why = PortOpenFailure::IN_USE; break;
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_HANDLE: return reason_with_path(com + " ist keine Schnittstelle (", shown, ")");
-    default: return reason_with_path(com + " nicht zu oeffnen (", shown, ")");
+    case ERROR_INVALID_HANDLE: why = PortOpenFailure::NOT_A_PORT; break;
   }
+  return port_open_reason(why, com_port, shown);
 }
 
 bool serial_device_gone(DWORD error) {
@@ -337,7 +337,7 @@ bool serial_device_gone(DWORD error) {
   }
 }
 
-std::unique_ptr<SerialPort> Win32SerialOpener::open(int com_port, std::string* reason) {
+std::unique_ptr<SerialPort> DriverSerialOpener::open(int com_port, std::string* reason) {
   std::string path = serial_device_path(com_port, names_);
   // The user knows the port as COM7 (or the name after \\.\), not as the device path.
   std::string shown = path.substr(4);
@@ -364,7 +364,7 @@ std::unique_ptr<SerialPort> Win32SerialOpener::open(int com_port, std::string* r
 std::unique_ptr<SerialOpener> make_serial_opener(PortNames names) {
   // A network port stands where a port name can: --com1 rfc2217://bench:4001.
   auto name_of = [names](int com_port) { return names.of(com_port); };
-  return std::make_unique<PortOpener>(std::make_unique<Win32SerialOpener>(names), name_of, system_net_connector());
+  return std::make_unique<PortOpener>(std::make_unique<DriverSerialOpener>(names), name_of, system_net_connector());
 }
 
 }  // namespace talveros

@@ -15,17 +15,12 @@
 
 #include "io/serial_port.h"
 #include "platform/port_names.h"
+#include "platform/serial_opener.h"
 
 namespace talveros {
 
-class Win32SerialOpener final : public SerialOpener {
- public:
-  explicit Win32SerialOpener(PortNames names = {}) : names_(std::move(names)) {}
-  std::unique_ptr<SerialPort> open(int com_port, std::string* reason) override;
-
- private:
-  PortNames names_;
-};
+// The usual rule here is \\.\COM1 or \\.\COM2.
+using Win32SerialOpener = DriverSerialOpener;
 
 class CommCalls;
 

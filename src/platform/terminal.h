@@ -32,7 +32,12 @@ struct TerminalSize {
 
 class Terminal {
  public:
+  Terminal() = default;
   virtual ~Terminal() = default;
+  // A terminal object stands for one screen and keyboard (and the modes it set on them): a copy
+  // would be a second owner of them.
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Writes already encoded bytes (UTF-8 or ASCII, escape sequences) to the screen.
   virtual void write(std::string_view bytes) = 0;

@@ -153,7 +153,7 @@ void write_all(int fd, const char* data, size_t len) {
   }
 }
 
-bool PosixTerminal::is_terminal() { return ::isatty(0) && ::isatty(1); }
+bool has_program_terminal() { return ::isatty(0) && ::isatty(1); }
 
 PosixTerminal::PosixTerminal() {
   std::setlocale(LC_CTYPE, "");
@@ -203,9 +203,7 @@ PosixTerminal::PosixTerminal() {
   enter_raw_mode();
 }
 
-PosixTerminal::~PosixTerminal() { restore(); }
-
-void PosixTerminal::restore() { restore_terminal(); }
+PosixTerminal::~PosixTerminal() { restore_terminal(); }
 
 void restore_terminal() {
   HeldSignals held;

@@ -1,5 +1,6 @@
 // The controlling terminal in raw mode. Construction switches the tty to raw mode and the alternate
-// screen; restore() (also run from the exit and crash signal handlers) puts everything back. A stop
+// screen; restore_terminal() (program_terminal.h: run as the object goes, and from the exit and
+// crash signal handlers) puts everything back. A stop
 // (SIGTSTP, or the user's suspend key, Ctrl-Z, which raw mode hands to the program) puts it back
 // for the shell too, and continuing (SIGCONT) sets it up again and wakes the key wait as a size
 // change does, so that the picture is painted anew. Every switch runs with the asynchronous
@@ -16,13 +17,9 @@ namespace talveros {
 
 class PosixTerminal final : public ByteTerminal {
  public:
-  // Takes standard input and output; they must be a terminal.
+  // Takes standard input and output; they must be a terminal (has_program_terminal).
   PosixTerminal();
   ~PosixTerminal() override;
-  PosixTerminal(const PosixTerminal&) = delete;
-  PosixTerminal& operator=(const PosixTerminal&) = delete;
-
-  static bool is_terminal();
 
   void write(std::string_view bytes) override;
   size_t read(char* buf, size_t cap, int timeout_ms) override;
@@ -32,9 +29,6 @@ class PosixTerminal final : public ByteTerminal {
   TerminalSize size() const override;
   bool take_resize() override;
   bool utf8() const override { return utf8_; }
-
-  // Leaves raw mode and the alternate screen, shows the cursor. Safe to call twice.
-  void restore();
 
  private:
   bool utf8_ = false;

@@ -51,7 +51,7 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 
 }  // namespace
 
-bool Win32Terminal::is_terminal() {
+bool has_program_terminal() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
@@ -81,9 +81,7 @@ Win32Terminal::Win32Terminal() {
   last_size_ = size();
 }
 
-Win32Terminal::~Win32Terminal() { restore(); }
-
-void Win32Terminal::restore() { restore_terminal(); }
+Win32Terminal::~Win32Terminal() { restore_terminal(); }
 
 void restore_terminal() {
   if (!g_active.exchange(false)) return;

@@ -1,8 +1,8 @@
 // The Windows console as the program's terminal. Construction puts the console into the mode the
 // program needs: key events instead of lines (ReadConsoleInputW, so F-keys and ESC come as keys
 // at once), code page 437, a screen buffer of its own as the alternate screen, drawn through the
-// console's cell functions (console_cells_win32). restore() (also run by the exit handlers and on a
-// crash) puts all of it back.
+// console's cell functions (console_cells_win32). restore_terminal() (program_terminal.h: run as the
+// object goes, also by the exit handlers and on a crash) puts all of it back.
 #pragma once
 
 #include "io/wake_source.h"
@@ -16,13 +16,10 @@ namespace talveros {
 
 class Win32Terminal final : public Terminal {
  public:
-  // Takes the standard input and output handles; they must be a console (is_terminal).
+  // Takes the standard input and output handles; they must be a console (has_program_terminal).
   Win32Terminal();
   ~Win32Terminal() override;
-  Win32Terminal(const Win32Terminal&) = delete;
-  Win32Terminal& operator=(const Win32Terminal&) = delete;
 
-  static bool is_terminal();
   // False when the standard output is no console screen buffer.
   bool usable() const { return usable_; }
 
@@ -51,9 +48,6 @@ class Win32Terminal final : public Terminal {
    private:
     Win32Terminal& terminal_;
   };
-
-  // Leaves the alternate screen, restores modes and code pages. Safe to call twice.
-  void restore();
 
  private:
   // Moves the waiting console events into keys_ without blocking; notes size changes.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/break_reason.h"
+#include "io/scoped_flag.h"
 #include "platform/serial_port_posix.h"
 #include "platform/trace_file.h"
 
@@ -43,16 +44,6 @@ TraceWrite write_now(int fd, const char* data, size_t n) {
   return w;
 }
 
-// Marks an append as under way for as long as it lives.
-class Appending {
- public:
-  explicit Appending(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
-  ~Appending() { flag_.store(false); }
-
- private:
-  std::atomic<bool>& flag_;
-};
-
 }  // namespace
 
 TraceFile::TraceFile(std::string path, TraceFileLimits limits)
@@ -81,7 +72,7 @@ std::string TraceFile::failure(unsigned long error) const {
 
 std::string TraceFile::append(std::string_view text) {
   if (fd_ < 0) return failure(open_error_);
-  Appending appending(appending_);
+  ScopedFlag appending(appending_);
   TraceBacklog::Outcome out =
       backlog_.append(text, [this](const char* data, size_t n) { return write_now(fd_, data, n); });
   if (out.stopped) return failure(EAGAIN);

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "io/scoped_flag.h"
+
 namespace talveros {
 namespace {
 
@@ -52,16 +54,6 @@ char* put_text(char* out, char* end, const char* text) {
   return out;
 }
 
-// Marks the pending text as being changed for as long as it lives.
-class Busy {
- public:
-  explicit Busy(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
-  ~Busy() { flag_.store(false); }
-
- private:
-  std::atomic<bool>& flag_;
-};
-
 }  // namespace
 
 LineTrace::LineTrace(std::string run_header, Clock clock, Writer writer, FailureReport on_failure)
@@ -87,7 +79,7 @@ void LineTrace::start_line(const char* tag) {
 void LineTrace::event(const char* tag, const std::string& text) {
   if (!enabled_) return;
   {
-    Busy busy(busy_);
+    ScopedFlag busy(busy_);
     start_line(tag);
     pending_ += text;
     pending_ += '\n';
@@ -98,7 +90,7 @@ void LineTrace::event(const char* tag, const std::string& text) {
 void LineTrace::bytes(Direction dir, const uint8_t* data, size_t n) {
   if (!enabled_ || n == 0) return;
   {
-    Busy busy(busy_);
+    ScopedFlag busy(busy_);
     // Bytes handed over one at a time (under CTS control) continue the line of the ones before,
     // unless that line is older than CHUNK_JOIN: then they get a stamp of their own.
     if (open_chunk_ == dir && clock_() - chunk_stamp_ >= CHUNK_JOIN) end_chunk();
@@ -166,7 +158,7 @@ void LineTrace::flush() {
   if (!enabled_) return;
   std::string failure;
   {
-    Busy busy(busy_);
+    ScopedFlag busy(busy_);
     end_chunk();  // a chunk continued after the flush starts a new line
     if (pending_.empty()) return;
     failure = writer_(pending_);
