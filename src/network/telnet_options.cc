@@ -34,32 +34,25 @@ void Options::refuse(uint8_t verb, uint8_t option, std::string& out) {
   append_negotiation(out, verb, option);
 }
 
+void Options::agree(Q& state, bool allowed, uint8_t refusal, uint8_t agreement, uint8_t option, std::string& out) {
+  if (!allowed) {
+    if (state == Q::NO) refuse(refusal, option, out);
+  } else if (state == Q::NO) {
+    state = Q::YES;
+    append_negotiation(out, agreement, option);
+  } else {
+    state = Q::YES;  // the answer to our own request (or a repeat): no reply
+  }
+}
+
 void Options::negotiate(uint8_t verb, uint8_t option, std::string& out) {
   switch (verb) {
-    case DO:
-      if (!local_ok_[option]) {
-        if (us_[option] == Q::NO) refuse(WONT, option, out);
-      } else if (us_[option] == Q::NO) {
-        us_[option] = Q::YES;
-        append_negotiation(out, WILL, option);
-      } else {
-        us_[option] = Q::YES;  // the answer to our WILL (or a repeat): no reply
-      }
-      return;
+    case DO: agree(us_[option], local_ok_[option], WONT, WILL, option, out); return;
+    case WILL: agree(him_[option], remote_ok_[option], DONT, DO, option, out); return;
     case DONT:
       if (us_[option] == Q::YES) append_negotiation(out, WONT, option);
       if (us_[option] == Q::WANT_YES) local_refused_[option] = true;
       us_[option] = Q::NO;
-      return;
-    case WILL:
-      if (!remote_ok_[option]) {
-        if (him_[option] == Q::NO) refuse(DONT, option, out);
-      } else if (him_[option] == Q::NO) {
-        him_[option] = Q::YES;
-        append_negotiation(out, DO, option);
-      } else {
-        him_[option] = Q::YES;
-      }
       return;
     case WONT:
       if (him_[option] == Q::YES) append_negotiation(out, DONT, option);

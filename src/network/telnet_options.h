@@ -30,6 +30,9 @@ class Options {
  private:
   enum class Q : uint8_t { NO, YES, WANT_YES };
   void refuse(uint8_t verb, uint8_t option, std::string& out);
+  // A DO for our side or a WILL for the other's: refused (as often as a peer may make us) where
+  // the option is not ours to enable, agreed once, taken silently as the answer to our own.
+  void agree(Q& state, bool allowed, uint8_t refusal, uint8_t agreement, uint8_t option, std::string& out);
 
   bool local_ok_[256] = {};
   bool remote_ok_[256] = {};
