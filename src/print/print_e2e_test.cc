@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -128,9 +129,17 @@ TEST_F(PrintE2E, ChipListsOfTheSimulator) {
 
   dir.write_file("PRN", "");
   s->send("2");
-  // The end message of the printout before still stands: this one has ended once its wait notice
-  // has replaced that message and given way to the end message in turn.
-  ASSERT_TRUE(s->wait_for_text("Bitte warten ...") && s->wait_for_text("Drucken beendet!")) << s->screen().all();
+  // The end message of the printout before still stands, and this one's wait notice need not
+  // reach the terminal (a printout done within one screen update shows only its end): it has
+  // ended once the FENK has had its last command and the program waits for a key again.
+  auto fenk_log_lines = [&] {
+    std::string text = dir.read_file("fenk.log");
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  for (int i = 0; i < 1000 && fenk_log_lines() < 9; ++i) usleep(10 * 1000);
+  ASSERT_EQ(fenk_log_lines(), 9u) << dir.read_file("fenk.log");
+  ASSERT_TRUE(s->wait_idle());
+  ASSERT_TRUE(s->screen().contains("Drucken beendet!")) << s->screen().all();
   std::string full = dir.read_file("PRN");
   EXPECT_EQ(full.rfind("FENK   Schaltkreisliste (Drucker)\r\n", 0), 0u);
   size_t lines = 0, feeds = 0;
