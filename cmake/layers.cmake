@@ -18,6 +18,14 @@ set(TALVEROS_LAYERS_ENFORCED ON)
 
 function(talveros_layer_includes target folder)
   set(link_root ${CMAKE_BINARY_DIR}/layers/${folder})
+  # A link left by a build directory of another source tree (moved, or configured anew from
+  # elsewhere) is made again.
+  if(IS_SYMLINK ${link_root}/${folder})
+    file(READ_SYMLINK ${link_root}/${folder} points_to)
+    if(NOT points_to STREQUAL "${CMAKE_SOURCE_DIR}/src/${folder}")
+      file(REMOVE ${link_root}/${folder})
+    endif()
+  endif()
   if(NOT EXISTS ${link_root}/${folder})
     file(MAKE_DIRECTORY ${link_root})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${link_root}/${folder} RESULT made SYMBOLIC)
