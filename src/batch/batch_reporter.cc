@@ -47,7 +47,8 @@ void BatchReporter::progress(std::string_view step, std::string_view text) {
   if (!progress_) return;
   // The carriage return goes to the terminal on standard error only; the padding covers a longer
   // line before.
-  std::string line = "\r" + plain_text(std::string(step) + ": " + std::string(text));
+  std::string line = "\r";
+  line += plain_text(std::string(step) + ": " + std::string(text));
   line.resize(72, ' ');
   std::fputs(line.c_str(), err_);
   std::fflush(err_);

@@ -59,7 +59,10 @@ StepResult select_by_name(BatchSession& s, const std::string& name) {
       }
     } else {
       text = "Mehrere Schaltkreis-Typen '" + name + "' (HERSTELLER/TYP angeben):";
-      for (const ChipChoice& c : found.matches) text += " " + chip_label(c);
+      for (const ChipChoice& c : found.matches) {
+        text += ' ';
+        text += chip_label(c);
+      }
     }
     return {BATCH_USAGE, text};
   }
@@ -205,7 +208,8 @@ FunctionResult run_member(BatchSession& s, const FunctionMember& m) {
   if (!close_failed_run(p)) return {link_broken()};
   if (run.outcome == RunOutcome::CHIP_FAILED && has_failure_messages(m)) {
     if (!fetch_error_details(p)) return {link_broken()};
-    text += " " + details_text(p);
+    text += ' ';
+    text += details_text(p);
   }
   return {{BATCH_CHIP_FAILED, text + where}};
 }
