@@ -1,6 +1,6 @@
 // fenk-sim --rfc2217: the simulated FENK's line served as an RFC 2217 server, one client at a time
 // (a second one is turned away while the first is connected). The server stands where ser2net
-// would: on the far end of the simulator's pty, so the FENK, its pace and its controls are those
+// (started with a configuration of its own, ser2net -c FILE) would: on the far end of the simulator's pty, so the FENK, its pace and its controls are those
 // of the pty. What the client sets is applied to the line: the pace follows its speed (where the
 // line is paced, --baud), 7 data bits clear bit 7 both ways, and the FENK's output waits while DTR
 // or RTS is off. The `cts on|off` control sends a modem-state notice.

@@ -1,5 +1,7 @@
 #include "frame/menu_table.h"
 
+#include <iterator>
+
 #include "buffer/bitops_menu.h"
 #include "buffer/buffer_clear_menu.h"
 #include "buffer/buffer_editor.h"
@@ -56,27 +58,21 @@ namespace {
   MENU(MENU_DEF_MANUFACTURER, def_manufacturer_menu) \
   MENU(MENU_DEF_TYPE, def_type_menu)
 
-constexpr MenuId TABLE_IDS[] = {
-#define TALVEROS_MENU_ID(id, description) id,
-    TALVEROS_MENU_TABLE(TALVEROS_MENU_ID)
-#undef TALVEROS_MENU_ID
+constexpr MenuTableLine TABLE[] = {
+#define TALVEROS_MENU_LINE(id, description) {id, #id, description},
+    TALVEROS_MENU_TABLE(TALVEROS_MENU_LINE)
+#undef TALVEROS_MENU_LINE
 };
 
 // Every number from 0 to MENU_COUNT - 1 stands in the table once, in its place: the loop indexes
 // its handler tables with the ids.
 constexpr bool table_has_every_id_in_order() {
-  if (std::size(TABLE_IDS) != static_cast<size_t>(MENU_COUNT)) return false;
+  if (std::size(TABLE) != static_cast<size_t>(MENU_COUNT)) return false;
   for (int i = 0; i < MENU_COUNT; ++i)
-    if (TABLE_IDS[i] != i) return false;
+    if (TABLE[i].id != i) return false;
   return true;
 }
 static_assert(table_has_every_id_in_order());
-
-const MenuTableLine TABLE[] = {
-#define TALVEROS_MENU_LINE(id, description) {id, #id, description},
-    TALVEROS_MENU_TABLE(TALVEROS_MENU_LINE)
-#undef TALVEROS_MENU_LINE
-};
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 // The FENK over the network: a port named rfc2217://HOST:PORT is a Telnet connection with the
-// Com Port Control Option (RFC 2217) to a server in front of the serial line (ser2net, a terminal
-// server, fenk-sim --rfc2217). It is one more SerialPort: the link paces its output at the line
-// rate (the network has no output queue to ask), and its waits, verdicts and trace stay as they
+// Com Port Control Option (RFC 2217) to a server in front of the serial line (ser2net started
+// with a configuration of its own, ser2net -c FILE; a terminal server; fenk-sim --rfc2217). It is
+// one more SerialPort: the link paces its output at the line rate (the network has no output queue
+// to ask), and its waits, verdicts and trace stay as they
 // are. What the port adds:
 // - At the connect the server must agree to COM-PORT-OPTION; at every configure the speed, 7N1
 //   and no flow control are sent again; the first time their answers are waited for a moment.
 // - DTR/RTS go out as SET-CONTROL; CTS is what the server's modem-state notices last said (see
 //   rfc2217_client.h for servers without modem lines). Notices may come up to cts_notice_delay
-//   late (ser2net polls the lines), so a CTS wait allows that much more.
+//   late (ser2net, run as ser2net -c FILE, polls the lines), so a CTS wait allows that much more.
 // - A server that stops talking is found out: after probe_after of silence the speed in use is
 //   asked for, which every server answers; no answer within probe_answer and the connection
 //   counts as gone, as a pulled adapter does.

@@ -116,7 +116,8 @@ TEST(NetworkPort, CtsFollowsTheServerThatHasModemLinesAndCountsAsOnWhereItHasNon
     bool always_on;     // no modem lines
     Millis cts_delay;   // what a CTS wait allows more
   } cases[] = {
-      // ser2net in front of a pty: DTR/RTS unanswered and CTS reported off all the same.
+      // ser2net (ser2net -c FILE, a configuration of its own) in front of a pty: DTR/RTS
+      // unanswered and CTS reported off all the same.
       {"without modem lines", {true, false, uint8_t{0x00}}, true, true, 0ms},
       {"with modem lines, CTS off", {true, true, uint8_t{0x01}}, false, false, 1000ms},
       {"with modem lines, CTS on", {true, true, uint8_t{0x11}}, true, false, 1000ms},

@@ -7,8 +7,9 @@
 // What counts about a server:
 // - COM-PORT-OPTION agreed (DO), refused (DONT) or not answered yet.
 // - The settings it confirmed (each is answered with the value the server really uses).
-// - Modem lines: a server in front of a device without them (ser2net on a pty) does not answer
-//   SET-CONTROL for DTR and RTS, and may report CTS off all the same. Only a server that has
+// - Modem lines: a server in front of a device without them (ser2net on a pty, started as
+//   ser2net -c FILE with a configuration of its own) does not answer SET-CONTROL for DTR and
+//   RTS, and may report CTS off all the same. Only a server that has
 //   answered DTR or RTS is taken to have modem lines; without them CTS counts as on, as for a
 //   local port without modem lines.
 // - CTS: what the last NOTIFY-MODEMSTATE said; none yet counts as on.

@@ -48,14 +48,6 @@ void put_reverse_glyph(uint8_t code) {
   set_normal();
 }
 
-void draw_left_arrow() {
-  Console& c = console();
-  uint8_t before = c.attributes();
-  c.set_attributes(before | CELL_REVERSE);
-  c.put_glyph(0x1B);
-  c.set_attributes(before);
-}
-
 void clear_row(int row) {
   Console& c = console();
   c.move_to(1, row);
@@ -198,9 +190,7 @@ void paint_editor_legend(const ParamBlock&) {
   c.put(" ");
   put_reverse_glyph(0x19);
   c.put(" ");
-  c.flush();
-  draw_left_arrow();
-  c.flush();
+  put_reverse_glyph(0x1B);
   c.put(" ");
   put_reverse_glyph(0x1A);
   c.put(" = Cursor bewegen      ");

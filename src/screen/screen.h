@@ -22,16 +22,14 @@ void set_bold();
 void set_normal();
 void hide_cursor();
 void show_cursor();
-// The left-arrow glyph (1BH) in reverse video at the cursor; the cursor moves one column right.
-void draw_left_arrow();
-
 // A legend of keys at the cursor: each key's name in reverse video, then its text plain.
 struct KeyLegend {
   std::string_view key;
   std::string_view text;
 };
 void put_key_legend(std::initializer_list<KeyLegend> legend);
-// A glyph (Console::put_glyph) in reverse video; plain after it.
+// A glyph (Console::put_glyph: the arrows 18H to 1BH, the house sign) in reverse video at the
+// cursor, which moves one column right; plain after it.
 void put_reverse_glyph(uint8_t code);
 
 void clear_row(int row);
